@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include "platform/SystemFolders.h"
+
 namespace kestro {
 
 namespace {
@@ -18,18 +20,6 @@ bool CanSaveInto(const QString& folder) {
         return false;
     QTemporaryFile probe(QDir(folder).filePath("Kestro-XXXXXX.tmp"));
     return probe.open();
-}
-
-// A system-wide install keeps no settings beside its program, not even when
-// run by root, who could write there.
-bool IsSystemFolder([[maybe_unused]] const QString& folder) {
-#ifdef Q_OS_UNIX
-    for (const char* prefix : {"/usr/", "/opt/", "/bin/", "/sbin/"}) {
-        if (folder.startsWith(QLatin1String(prefix)))
-            return true;
-    }
-#endif
-    return false;
 }
 
 }  // namespace

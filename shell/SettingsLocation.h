@@ -1,9 +1,10 @@
 #pragma once
 // Where Kestro.ini lives. It belongs in the program's folder; when that
-// folder cannot be written (a system-wide install under /usr or /opt), the
-// settings and the default folder for configurations move to the user's
-// own folder, ~/.config/Kestro/, so that the settings and New followed by
-// Save still work.
+// folder cannot be written, or is a system-wide install (under /usr or /opt
+// on Linux, under Program Files on Windows), the settings and the default
+// folder for configurations move to the user's own folder (~/.config/Kestro/
+// on Linux, %LOCALAPPDATA%\Kestro\ on Windows), so that the settings and New
+// followed by Save still work.
 
 #include <QString>
 
@@ -19,7 +20,8 @@ struct SettingsLocation {
 constexpr char kSettingsFileName[] = "Kestro.ini";
 
 // The user's folder for the settings, with trailing separator
-// ($XDG_CONFIG_HOME/Kestro/, normally ~/.config/Kestro/).
+// ($XDG_CONFIG_HOME/Kestro/, normally ~/.config/Kestro/; on Windows
+// %LOCALAPPDATA%\Kestro\).
 QString UserSettingsFolder();
 
 // Chooses the files for a program in `programFolder`. When the settings

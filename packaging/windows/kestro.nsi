@@ -1,8 +1,8 @@
 ; The Windows installer of Kestro, made by script/windows:
 ;   makensis -DVERSION=2.21 -DSTAGE=<folder with kestro.exe> -DOUTFILE=<setup.exe> kestro.nsi
 ; Installs under Program Files with a Start menu entry and an uninstaller.
-; Installed there, Kestro keeps its settings in %LOCALAPPDATA%\Kestro,
-; since a program's folder under Program Files is not the user's to write.
+; Installed there, Kestro keeps its settings in %LOCALAPPDATA%\Kestro:
+; a program's folder under Program Files is not the user's.
 
 ; A 64-bit installer for the 64-bit program (it also runs under Wine without 32-bit support).
 Target amd64-unicode
