@@ -46,6 +46,7 @@ void TfrmMain::setupTools() {
             kept = ReadSiteFlow(location_.writeFile);
         return *kept;
     };
+    context.trendHistory = [this] { return &trendHistory_; };
     context.linkCounts = [this] {
         return std::optional<LinkCounts>(traffic_.statistics().counts());
     };
