@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
     const int readings = argc > 1 ? std::max(100, std::atoi(argv[1])) : 45000;
 
     ReadingsFeed feed;
-    TrendWindow window(feed);
+    TrendHistory history;
+    feed.subscribe(history);
+    TrendWindow window(history);
     window.resize(1200, 700);
     window.show();
     window.spanBox->setCurrentIndex(2);

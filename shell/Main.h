@@ -23,6 +23,7 @@
 #include "shell/MainState.h"
 #include "shell/SettingsLocation.h"
 #include "tools/traffic/TrafficLog.h"
+#include "tools/trend/TrendHistory.h"
 #include "ui_Main.h"
 
 class QKeyEvent;
@@ -99,7 +100,10 @@ class TfrmMain : public QMainWindow, public Ui::TfrmMain, public StatusLine {
     ReadingsFeed& readings() { return readings_; }
     // Behind Tools > Record readings.
     RecordingControl& recordingControl() { return *recording_; }
-    // Tools > Trend: created when first asked for, then kept (and fed).
+    // The readings of the last 24 hours, kept from start whether the trend
+    // window is open or not: the trend and the service report draw them.
+    const TrendHistory& trendHistory() const { return trendHistory_; }
+    // Tools > Trend: created when first asked for, then kept.
     TrendWindow& trendWindow();
     // Every frame on the link, to any number of listeners.
     FrameFeed& frames() { return frames_; }
@@ -166,6 +170,7 @@ class TfrmMain : public QMainWindow, public Ui::TfrmMain, public StatusLine {
     ReadingsFeed readings_;
     FrameFeed frames_;
     TrafficLog traffic_;
+    TrendHistory trendHistory_;
     // Declared after the feeds: they leave the feeds when they go.
     std::unique_ptr<RecordingControl> recording_;
     std::unique_ptr<TrendWindow> trend_;

@@ -26,6 +26,9 @@ void bringUp(QWidget& window) {
 void TfrmMain::setupTools() {
     recording_ = std::make_unique<RecordingControl>(readings_, *bbRecordReadings, *lblRecording,
                                                     [] { return Settings.Path; });
+    // The readings are kept from the start too: a trend opened late, and the
+    // service report's last hour, show what came before.
+    readings_.subscribe(trendHistory_);
     connect(bbTrend, &QAction::triggered, this, [this] { bringUp(trendWindow()); });
     // The link's frames are counted from the start, monitor open or not.
     frames_.subscribe(traffic_);
@@ -43,6 +46,7 @@ void TfrmMain::setupTools() {
             kept = ReadSiteFlow(location_.writeFile);
         return *kept;
     };
+    context.trendHistory = [this] { return &trendHistory_; };
     context.linkCounts = [this] {
         return std::optional<LinkCounts>(traffic_.statistics().counts());
     };
@@ -60,7 +64,7 @@ void TfrmMain::findAnalyzer() {
 
 TrendWindow& TfrmMain::trendWindow() {
     if (!trend_)
-        trend_ = std::make_unique<TrendWindow>(readings_, this);
+        trend_ = std::make_unique<TrendWindow>(trendHistory_, this);
     return *trend_;
 }
 

@@ -3,7 +3,6 @@
 // PDF, whose text holds what the analyzer said and what was done.
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -148,9 +147,6 @@ TEST_F(ReportOnSimulator, AReportAfterADownloadACalibrationAndAResetHoldsThemAll
         ASSERT_TRUE(count.hasMatch()) << counter << "\n" << text.toStdString();
         EXPECT_GE(count.captured(1).toInt(), 4) << counter;
     }
-    // The picture of the user guide is made from this report.
-    QFile::remove(KESTRO_E2E_OUTPUT_DIR "/service-report.pdf");
-    QFile::copy(file, KESTRO_E2E_OUTPUT_DIR "/service-report.pdf");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QToolButton>
 
 #include "device/DeviceCommands.h"
+#include "device/ReadingsSource.h"
+#include "tools/report/ReportControl.h"
 
 namespace kestro::test {
 
@@ -24,6 +26,30 @@ void ReportTest::startPolling() {
         platform.clock.runUntil([&] { return window->readings().latest() != nullptr; }, 10000));
     // A few readings more (one every 1.9 s), for steady wiring findings.
     platform.clock.advanceMs(8000);
+}
+
+void ReportTest::startPollingAt(const QTime& start) {
+    startProgramWith("plant.cfg", sample());
+    const QDateTime startAt(QDate(2026, 12, 11), start);
+    const int64_t startMs = platform.clock.nowMs();
+    ConnectReadingsFeed(
+        window->readings(), [this] { return window->cbSwapFloat->isChecked(); },
+        [this, startAt, startMs] {
+            const QDateTime now = startAt.addMSecs(platform.clock.nowMs() - startMs);
+            return TimeStamp{now.toMSecsSinceEpoch(), int32_t(now.offsetFromUtc())};
+        });
+    ASSERT_TRUE(
+        platform.clock.runUntil([&] { return window->readings().latest() != nullptr; }, 10000));
+}
+
+QString ReportTest::reportPdf(const QString& name) {
+    report::ReportControl& control = window->reportControl();
+    const QString file = inProgram(name);
+    QString error;
+    EXPECT_TRUE(control.writePdf(control.gather({"Acme Service", "J. Smith", "Plant North", ""}),
+                                 file, &error))
+        << error.toStdString();
+    return file;
 }
 
 QString ReportTest::calibrateActivePower() {

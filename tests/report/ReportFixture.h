@@ -18,6 +18,12 @@ class ReportTest : public CommandsTest {
     // The program with the sample configuration, polling until the first
     // readings have come.
     void startPolling();
+    // The same with the readings stamped by the virtual clock from
+    // 2026-12-11 `start` on, as the program stamps them with the computer's.
+    void startPollingAt(const QTime& start);
+    // The PDF of the report as it stands, written as File > Service report
+    // writes it.
+    QString reportPdf(const QString& name);
     // The computer's clock as the commands and the report see it.
     void setClock(const QTime& time) { now_ = QDateTime(QDate(2026, 12, 11), time); }
 

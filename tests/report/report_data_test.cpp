@@ -1,7 +1,9 @@
 // The service report's data from plain inputs: the configuration compared
 // field by field, the analyzer's clock against the computer's, the lamps
-// and the actions in words.
+// and the actions in words, the chart of the last hour.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "tools/report/ServiceReport.h"
 
@@ -253,6 +255,66 @@ INSTANTIATE_TEST_SUITE_P(
                       "Is 5,000 A, It 5,000 A, Vr 230,000 V, Vs 230,000 V, Vt 230,250 V",
                       "kVarh meter; it read 313 kVarh before the reset"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The readings kept, `minutes` after 09:00 with Ir as given.
+ReadingSnapshot readingAt(double minutes, float ir) {
+    ReadingSnapshot s;
+    s.values[size_t(Quantity::Ir)] = ir;
+    s.values[size_t(Quantity::Vr)] = 231.0f;
+    s.values[size_t(Quantity::P)] = 1500.0f;
+    s.taken = TimeStamp{kTenOClock.msSinceEpoch - 3600000 + int64_t(minutes * 60000), 3600};
+    return s;
+}
+
+TEST(ReportTrendTest, TheHourBeforeTheReportWithItsBreaks) {
+    TrendHistory history;
+    history.readingTaken(readingAt(-0.5, 1.0f));  // 08:59:30, before the hour
+    history.readingTaken(readingAt(0, 2.0f));     // 09:00:00, where it begins
+    history.readingTaken(readingAt(30, 3.0f));
+    history.readingMissed({readingAt(31, 0).taken, "No response from slave device."});
+    history.readingTaken(readingAt(32, 4.0f));
+    history.readingTaken(readingAt(60.5, 5.0f));  // 10:00:30, after the report
+    ReportInputs in = inputs();
+    in.history = &history;
+
+    const ServiceReport r = BuildReport(in, '.');
+
+    ASSERT_TRUE(r.trend);
+    EXPECT_EQ(r.trend->from.msSinceEpoch, kTenOClock.msSinceEpoch - 3600000);
+    EXPECT_EQ(r.trend->to.msSinceEpoch, kTenOClock.msSinceEpoch);
+    const double nine = (kTenOClock.msSinceEpoch - 3600000) / 1000.0;
+    EXPECT_EQ(r.trend->times, (std::vector<double>{nine, nine + 1800, nine + 1860, nine + 1920}));
+    ASSERT_EQ(r.trend->panels.size(), 3u);
+    const std::pair<const char*, const char*> panels[] = {
+        {"Phase currents", "A"}, {"Phase voltages", "V"}, {"Total active power", "W"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.trend->panels[i].title, panels[i].first);
+        EXPECT_EQ(r.trend->panels[i].unit, panels[i].second);
+    }
+    const TrendLine& ir = r.trend->panels[0].lines[0];
+    EXPECT_EQ(ir.name, "Ir");
+    ASSERT_EQ(ir.values.size(), 4u);
+    EXPECT_EQ(ir.values[0], 2.0);
+    EXPECT_EQ(ir.values[1], 3.0);
+    EXPECT_TRUE(std::isnan(ir.values[2]));
+    EXPECT_EQ(ir.values[3], 4.0);
+    EXPECT_EQ(r.trend->panels[1].lines[0].name, "Vr");
+    EXPECT_EQ(r.trend->panels[1].lines[2].name, "Vt");
+    ASSERT_EQ(r.trend->panels[2].lines.size(), 1u);
+    EXPECT_EQ(r.trend->panels[2].lines[0].name, "P");
+    EXPECT_EQ(r.trend->panels[2].lines[0].values[3], 1500.0);
+}
+
+TEST(ReportTrendTest, NoChartWithoutAReadingInTheHour) {
+    TrendHistory history;
+    history.readingTaken(readingAt(-1, 1.0f));
+    history.readingMissed({readingAt(10, 0).taken, "No response from slave device."});
+    ReportInputs in = inputs();
+    in.history = &history;
+    EXPECT_FALSE(BuildReport(in, '.').trend);
+    in.history = nullptr;
+    EXPECT_FALSE(BuildReport(in, '.').trend);
+}
 
 }  // namespace
 }  // namespace kestro::report

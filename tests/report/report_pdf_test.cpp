@@ -1,10 +1,12 @@
 // The service report saved as a PDF through its dialog: the file proposed,
 // the text of the PDF under a point and a comma locale, the header kept in
-// Kestro.ini.
+// Kestro.ini; the chart of the last hour; what goes to a printer.
 #include <QFile>
+#include <QPrinter>
 
 #include "platform/Regional.h"
 #include "tests/report/ReportFixture.h"
+#include "tools/report/ReportControl.h"
 
 namespace kestro::test {
 namespace {
@@ -101,6 +103,77 @@ TEST_P(ReportPdfTest, ACancelledFileDialogWritesNothing) {
     });
     EXPECT_EQ(status, "The report was not saved.");
     EXPECT_TRUE(QDir(programPath()).entryList({"*.pdf"}).isEmpty());
+}
+
+// Readings from 09:00 to 09:12, the report at 09:12: the hour from 08:12.
+TEST_P(ReportPdfTest, TheChartOfTheLastHourHasItsPanelsAxesAndTimes) {
+    startPollingAt(QTime(9, 0));
+    platform.clock.advanceMs(12 * 60000);
+    setClock(QTime(9, 12));
+
+    const QString file = reportPdf("chart.pdf");
+    const QString text = pdfText(file);
+    auto time = [](int hour, int minute) {
+        return QLocale().toString(QTime(hour, minute), QLocale::ShortFormat);
+    };
+    auto moment = [](int hour, int minute) {
+        const QDateTime at(QDate(2026, 12, 11), QTime(hour, minute));
+        return ShortDateText(at) + " " + LongTimeText(at);
+    };
+    for (const QString& expected :
+         {"The last hour From " + moment(8, 12) + " to " + moment(9, 12),
+          QString("Phase currents (A)"), QString("Phase voltages (V)"),
+          QString("Total active power (W)"), time(8, 20), time(8, 50), time(9, 10)}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
+    }
+    // The simulated analyzer's currents, 3 to 5 A, are labelled in halves
+    // of an ampere, with the locale's separator.
+    const qsizetype currents = text.indexOf("Phase currents (A)");
+    const QString axis = text.mid(currents, text.indexOf("Phase voltages (V)") - currents);
+    const QChar other = DecimalSeparator() == '.' ? ',' : '.';
+    EXPECT_TRUE(
+        axis.contains(QRegularExpression("\\d" + QRegularExpression::escape(local(".")) + "5 ")))
+        << axis.toStdString();
+    EXPECT_FALSE(
+        axis.contains(QRegularExpression("\\d" + QRegularExpression::escape(other) + "\\d")));
+    EXPECT_LE(pdfPages(file), 3);
+}
+
+TEST_P(ReportPdfTest, WithoutReadingsTheReportSaysSoInOneLine) {
+    responder.OnReply = [](std::vector<uint8_t>&) { return false; };
+    startProgramWith("plant.cfg", sample());
+    platform.clock.advanceMs(10000);
+
+    const QString text = pdfText(reportPdf("no readings.pdf"));
+    EXPECT_TRUE(text.contains("The last hour No readings in the last hour.")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Phase currents (A)"));
+}
+
+// No printer here: the printer's own PDF output takes what would be printed.
+TEST_P(ReportPdfTest, APrinterGetsTheSameReportAsThePdf) {
+    startPollingAt(QTime(9, 0));
+    platform.clock.advanceMs(3 * 60000);
+    setClock(QTime(9, 3));
+    report::ReportControl& control = window->reportControl();
+    const report::ServiceReport r = control.gather(kHeader);
+    const QString saved = inProgram("saved.pdf");
+    ASSERT_TRUE(control.writePdf(r, saved, nullptr));
+
+    const QString printed = inProgram("printed.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        control.printOn(r, printer);
+    }
+
+    const QString text = pdfText(printed);
+    EXPECT_EQ(text, pdfText(saved));
+    EXPECT_EQ(pdfPages(printed), pdfPages(saved));
+    for (const char* expected :
+         {"Service report", "Acme Service", "Phase currents (A)", "Link statistics Requests sent"})
+        EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
 }
 
 KESTRO_POINT_AND_COMMA_LOCALES(ReportPdfTest);

@@ -1,6 +1,8 @@
 // The service report of a scripted run: the program on the virtual line,
 // the simulated analyzer answering, the user's commands as they are given.
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 
 #include "device/DeviceCommands.h"
 #include "tests/report/ReportFixture.h"
@@ -150,6 +152,69 @@ TEST_F(ReportRunTest, AResetReplacedByTheClockBeforeItWasAnsweredDoesNotTakeTheC
     EXPECT_EQ(actions[0].outcome, "Replaced by the next command before its answer came.");
     EXPECT_TRUE(actions[0].failed);
     EXPECT_EQ(actions[1].outcome, "Valid response received <10h>.");
+}
+
+// Eight minutes of readings from 09:00 with ten seconds in the middle where
+// the analyzer does not answer; the trend window is never opened.
+class ReportTrendRunTest : public ReportTest {
+  protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        startPollingAt(QTime(9, 0));
+        platform.clock.advanceMs(4 * 60000);
+        responder.OnReply = [](std::vector<uint8_t>&) { return false; };
+        platform.clock.advanceMs(10000);
+        responder.OnReply = nullptr;
+        platform.clock.advanceMs(4 * 60000);
+    }
+    static double seconds(int hour, int minute) { return double(at(hour, minute)) / 1000.0; }
+};
+
+TEST_F(ReportTrendRunTest, TheChartHoldsTheHourBeforeTheReportWithABreak) {
+    setClock(QTime(10, 3));
+    const report::ServiceReport r = window->reportControl().gather({});
+
+    ASSERT_TRUE(r.trend);
+    EXPECT_EQ(r.trend->from.msSinceEpoch, at(9, 3));
+    EXPECT_EQ(r.trend->to.msSinceEpoch, at(10, 3));
+    const std::vector<double>& times = r.trend->times;
+    ASSERT_GT(times.size(), 100u);  // a reading every 1.9 s for five minutes
+    // Nothing before 09:03; the first reading after it within one poll cycle.
+    EXPECT_GE(times.front(), seconds(9, 3));
+    EXPECT_LT(times.front(), seconds(9, 3) + 2.0);
+    EXPECT_LE(times.back(), seconds(9, 8) + 11.0);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    // One break, between 09:04:00 and 09:04:10, with readings on both sides.
+    const std::vector<double>& ir = r.trend->panels[0].lines[0].values;
+    ASSERT_EQ(ir.size(), times.size());
+    std::vector<double> breaks;
+    for (size_t k = 0; k < ir.size(); ++k) {
+        if (std::isnan(ir[k]))
+            breaks.push_back(times[k]);
+    }
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_GT(breaks[0], seconds(9, 4));
+    EXPECT_LT(breaks[0], seconds(9, 4) + 10.0);
+    EXPECT_GT(ir.front(), 0.0);
+    EXPECT_GT(ir.back(), 0.0);
+    EXPECT_GT(r.trend->panels[1].lines[2].values.back(), 200.0);  // Vt, about 230 V
+}
+
+TEST_F(ReportTrendRunTest, ReadingsAfterTheReportsTimeAreNotInIt) {
+    setClock(QTime(9, 6));
+    const report::ServiceReport r = window->reportControl().gather({});
+
+    ASSERT_TRUE(r.trend);
+    EXPECT_LT(r.trend->times.front(), seconds(9, 0) + 2.0);
+    EXPECT_LE(r.trend->times.back(), seconds(9, 6));
+    EXPECT_GT(r.trend->times.back(), seconds(9, 6) - 2.0);
+}
+
+TEST_F(ReportRunTest, NoChartWhenNoReadingCame) {
+    responder.OnReply = [](std::vector<uint8_t>&) { return false; };
+    startProgramWith("plant.cfg", sample());
+    platform.clock.advanceMs(10000);
+    EXPECT_FALSE(window->reportControl().gather({}).trend);
 }
 
 // The report judges the wiring for the kind of site the wiring check keeps:

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "config/ProgramSettings.h"
 #include "device/DeviceCommands.h"
 #include "device/ReadingsSource.h"
 #include "dialogs/Calibrate.h"
@@ -32,6 +34,7 @@
 #include "sim/model/RtuResponder.h"
 #include "tools/finder/FinderWindow.h"
 #include "tools/recorder/RecordingControl.h"
+#include "tools/report/ReportControl.h"
 #include "tools/traffic/TrafficWindow.h"
 #include "tools/trend/TrendWindow.h"
 
@@ -42,15 +45,20 @@ namespace {
 // The moment the pictures show: the analyzer's clock starts here.
 const QDateTime kMoment(QDate(2026, 12, 9), QTime(14, 35, 7));
 
-// Nobody is there: every question is answered Yes, and nothing beeps.
+// Nobody is there: every question is answered Yes, nothing beeps, and a
+// file dialog gives `file` (none: cancelled).
 class Agreeing : public UserInteraction {
   public:
     void beep(Beep) override {}
     Answer message(MessageKind, const QString&, Buttons buttons) override {
         return buttons == Buttons::Ok ? Answer::Ok : Answer::Yes;
     }
-    std::optional<QString> chooseFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> chooseFile(const FileDialogRequest&) override { return file; }
+    std::optional<QString> file;
 };
+
+// Where a user's configurations are, for a Kestro installed for all users.
+constexpr char kUsersConfigurationFolder[] = "/home/technician/.config/Kestro/";
 
 // A machine with three serial ports.
 PortProbeResult ThreePorts(int n) {
@@ -63,6 +71,18 @@ class Pictures {
 
   public:
     explicit Pictures(const QDir& folder) : folder_(folder) {}
+
+    // The first page of a PDF, at about the size of a window on screen
+    // (pdftoppm, Debian's poppler-utils).
+    void takeFirstPage(const QString& pdf, const char* name) {
+        const QString file = folder_.filePath(QString(name) + ".png");
+        QProcess tool;
+        tool.start("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", pdf,
+                                folder_.filePath(name)});
+        const bool saved = tool.waitForFinished(30000) && tool.exitCode() == 0;
+        std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(file));
+        ok_ &= saved;
+    }
 
     void take(QWidget& window, const char* name) {
         QApplication::processEvents();
@@ -184,6 +204,8 @@ int main(int argc, char** argv) {
     model.setClock(sim::DeviceClock{26, 12, 9, 14, 35, 7, 3});
     sim::RtuResponder responder(model, platform.clock);
     platform.OnPortCreated = [&](VirtualPort& port) { responder.attach(port); };
+    // The commands and the service report take the pictures' moment too.
+    CommandHost.CurrentDateTime = [&] { return kMoment.addMSecs(platform.clock.nowMs()); };
     CommandHost.WaitForEngine = [&] {
         platform.clock.runUntil([] { return !(DB_Modbus.RequestPending && Ports.PortOpen); },
                                 30000);
@@ -256,6 +278,18 @@ int main(int argc, char** argv) {
     trend.show();
     pictures.take(trend, "trend");
     trend.hide();
+    // The service report after the download, the calibration and the
+    // readings above. Its "File" row names the folder a user keeps the
+    // configurations in, not the temporary one the pictures are taken in.
+    const QString folderTaken = Settings.Path;
+    Settings.Path = kUsersConfigurationFolder;
+    agreeing.file = QDir(programFolder.path()).filePath("report.pdf");
+    window.reportControl().savePdf(
+        {"Acme Energy Services", "J. Smith", "Plant North", "Main switchboard, feeder 3."});
+    pictures.takeFirstPage(*agreeing.file, "service-report");
+    agreeing.file.reset();
+    Settings.Path = folderTaken;
+
     QTableWidget table;
     ShowRecordingTable(table, recording);
     table.show();

@@ -63,6 +63,7 @@ TEST(TrendHistory, KeepsTwentyFourHours) {
 
 class TrendWindowTest : public ::testing::Test {
   protected:
+    TrendWindowTest() { feed.subscribe(history); }
     void SetUp() override {
         window.resize(900, 600);
         window.show();
@@ -80,7 +81,8 @@ class TrendWindowTest : public ::testing::Test {
 
     ScriptedInteraction interaction;
     ReadingsFeed feed;
-    TrendWindow window{feed};
+    TrendHistory history;
+    TrendWindow window{history};
 };
 
 TEST_F(TrendWindowTest, ChosenQuantitiesShareAnAxisPerUnit) {

@@ -186,6 +186,8 @@ ServiceReport BuildReport(const ReportInputs& inputs, char separator) {
     for (const ActionRecord& action : inputs.actions)
         report.actions.push_back(DescribeAction(action, separator));
     report.link = inputs.link;
+    if (inputs.history)
+        report.trend = LastHourTrend(*inputs.history, inputs.created);
     return report;
 }
 

@@ -93,6 +93,7 @@ ServiceReport ReportControl::gather(const ReportHeader& header) {
     in.wiring = wiring_.picture(QDateTime::currentMSecsSinceEpoch());
     in.actions = CommandHost.journal.actions();
     in.link = context_.linkCounts();
+    in.history = context_.trendHistory();
     return BuildReport(in, DecimalSeparator());
 }
 
@@ -111,7 +112,7 @@ QString ReportControl::savePdf(const ReportHeader& header) {
     if (!file)
         return "The report was not saved.";
     QString error;
-    if (!WriteReportPdf(report, diagramOf(report), *file, &error)) {
+    if (!writePdf(report, *file, &error)) {
         Interaction().beep(Beep::Exclamation);
         Interaction().message(
             MessageKind::Error,
@@ -129,8 +130,17 @@ QString ReportControl::print(const ReportHeader& header) {
     QPrintDialog dialog(&printer, &window_);
     if (dialog.exec() != QDialog::Accepted)
         return "The report was not printed.";
-    PrintReport(report, diagramOf(report), printer);
+    printOn(report, printer);
     return "Sent to " + printer.printerName() + ".";
+}
+
+bool ReportControl::writePdf(const ServiceReport& report, const QString& file,
+                             QString* error) const {
+    return WriteReportPdf(report, diagramOf(report), file, error);
+}
+
+void ReportControl::printOn(const ServiceReport& report, QPagedPaintDevice& printer) const {
+    PrintReport(report, diagramOf(report), printer);
 }
 
 QImage ReportControl::diagramOf(const ServiceReport& report) const {

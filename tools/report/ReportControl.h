@@ -13,6 +13,7 @@
 #include "tools/report/ServiceReport.h"
 #include "tools/report/WiringWatch.h"
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace kestro {
@@ -29,6 +30,8 @@ struct ReportContext {
     std::function<QString()> settingsWriteFile;
     // The traffic monitor's counters, where there is one.
     std::function<std::optional<LinkCounts>()> linkCounts = [] { return std::nullopt; };
+    // The readings kept since start, for the chart of the last hour.
+    std::function<const TrendHistory*()> trendHistory = [] { return nullptr; };
     // The kind of site the wiring check judges for.
     std::function<wiring::SiteFlow()> siteFlow = [] { return wiring::SiteFlow::ConsumesOnly; };
 };
@@ -47,7 +50,12 @@ class ReportControl {
     // configuration folder) and writes the PDF; the text says what became
     // of it.
     QString savePdf(const ReportHeader& header);
+    // Asks for the printer (Qt's print dialog) and prints the report there.
     QString print(const ReportHeader& header);
+
+    // What the two above do once the file or the printer is chosen.
+    bool writePdf(const ServiceReport& report, const QString& file, QString* error) const;
+    void printOn(const ServiceReport& report, QPagedPaintDevice& printer) const;
 
   private:
     QImage diagramOf(const ServiceReport& report) const;

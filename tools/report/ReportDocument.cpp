@@ -3,10 +3,13 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
 #include "platform/Regional.h"
+#include "tools/report/TrendChartObject.h"
 
 namespace kestro::report {
 
@@ -15,6 +18,8 @@ namespace {
 const QString kTable = "<table border='1' cellspacing='0' cellpadding='3' width='100%'>";
 const QString kDiagramResource = "kestro://phasor-diagram.png";
 constexpr int kDiagramWidthPx = 260;
+// The trend chart's place in the HTML: an anchor no escaped text can make.
+const QString kChartAnchor = "kestro-trend-chart";
 
 QString text(const std::string& s) {
     return QString::fromStdString(s).toHtmlEscaped();
@@ -112,6 +117,31 @@ QString readingsPart(const ServiceReport& r) {
     for (const std::string& lamps : r.lamps)
         html += text(lamps) + "<br/>";
     return html + "</p>";
+}
+
+QString trendPart(const ServiceReport& r) {
+    QString html = heading("The last hour");
+    if (!r.trend)
+        return html + "<p>No readings in the last hour.</p>";
+    return html + "<p>From " + timeText(r.trend->from) + " to " + timeText(r.trend->to) +
+           "; a line breaks where a reading was missed.</p><p><a name='" + kChartAnchor +
+           "'>chart</a></p>";
+}
+
+// Puts the chart in the paragraph of its anchor, in place of its text.
+void placeChart(QTextDocument& document, const TrendChart& chart) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().anchorNames().contains(kChartAnchor))
+                continue;
+            TrendChartObject::registerWith(document, chart);
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                              TrendChartObject::format());
+            return;
+        }
+    }
 }
 
 QString wiringPart(const ServiceReport& r, bool withDiagram) {
@@ -232,8 +262,10 @@ void LayOutReport(QTextDocument& document, const ServiceReport& r, const QImage&
     document.setDefaultStyleSheet(
         "h1 { font-size: 16pt; } h2 { font-size: 12pt; } th { text-align: left; }");
     document.setHtml("<html><body>" + headerPart(r) + analyzerPart(r) + configurationPart(r) +
-                     readingsPart(r) + wiringPart(r, withDiagram) + clockPart(r) + actionsPart(r) +
-                     linkPart(r) + "</body></html>");
+                     readingsPart(r) + trendPart(r) + wiringPart(r, withDiagram) + clockPart(r) +
+                     actionsPart(r) + linkPart(r) + "</body></html>");
+    if (r.trend)
+        placeChart(document, *r.trend);
 }
 
 void PrintReport(const ServiceReport& report, const QImage& diagram, QPagedPaintDevice& device) {

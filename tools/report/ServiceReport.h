@@ -12,6 +12,7 @@
 #include "device/ActionJournal.h"
 #include "device/ReadingSnapshot.h"
 #include "tools/traffic/LinkStatistics.h"
+#include "tools/trend/TrendHistory.h"
 #include "tools/wiring/WiringCheck.h"
 
 namespace kestro::report {
@@ -49,6 +50,8 @@ struct ReportInputs {
     std::optional<wiring::WiringPicture> wiring;
     std::vector<ActionRecord> actions;
     std::optional<LinkCounts> link;
+    // The readings kept since start; none: the report has no chart.
+    const TrendHistory* history = nullptr;
 };
 
 // One field of the configuration: as in effect and as the analyzer holds it.
@@ -86,6 +89,28 @@ struct ActionLine {
     bool failed = false;
 };
 
+// One quantity of the trend chart: a value for each of the chart's times,
+// NaN where a reading was missed (the line breaks there).
+struct TrendLine {
+    std::string name;  // "Ir", "P", ...
+    std::vector<double> values;
+};
+
+// Quantities of one unit, drawn on one value axis.
+struct TrendPanel {
+    std::string title;  // "Phase currents"
+    std::string unit;   // "A"
+    std::vector<TrendLine> lines;
+};
+
+// The hour before the report.
+struct TrendChart {
+    TimeStamp from;  // with the report's offset from UTC, for local times
+    TimeStamp to;
+    std::vector<double> times;  // seconds since 1970-01-01 UTC, ascending
+    std::vector<TrendPanel> panels;
+};
+
 struct ServiceReport {
     ReportHeader header;
     TimeStamp created;
@@ -115,11 +140,17 @@ struct ServiceReport {
     // What was done, and the link.
     std::vector<ActionLine> actions;
     std::optional<LinkCounts> link;
+    // Nothing when no reading came in the hour before the report.
+    std::optional<TrendChart> trend;
 };
 
 // `separator` is the decimal separator of the texts made here (the
 // screen's).
 ServiceReport BuildReport(const ReportInputs& inputs, char separator);
+
+// The phase currents, the phase voltages and the total active power over
+// the hour that ends at `end`.
+std::optional<TrendChart> LastHourTrend(const TrendHistory& history, TimeStamp end);
 
 // The firmware text without its trailing zero bytes and blanks.
 std::string TrimmedFirmware(const std::string& text);

@@ -49,8 +49,8 @@ std::string AxisLabelOf(Quantity q) {
     return *unit ? unit : "PF";
 }
 
-TrendWindow::TrendWindow(ReadingsFeed& feed, QWidget* parent)
-    : QWidget(parent, Qt::Window), feed_(feed) {
+TrendWindow::TrendWindow(TrendHistory& history, QWidget* parent)
+    : QWidget(parent, Qt::Window), history_(history) {
     setupUi(this);
     bindCheckBoxes();
     spanBox->setCurrentIndex(0);
@@ -82,11 +82,10 @@ TrendWindow::TrendWindow(ReadingsFeed& feed, QWidget* parent)
     connect(chart, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { showCursor(e); });
 
     history_.onSample = [this](const TrendHistory::Sample& s) { addSample(s); };
-    feed_.subscribe(history_);
 }
 
 TrendWindow::~TrendWindow() {
-    feed_.unsubscribe(history_);
+    history_.onSample = nullptr;
 }
 
 void TrendWindow::bindCheckBoxes() {

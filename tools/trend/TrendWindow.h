@@ -1,8 +1,9 @@
 #pragma once
 // The trend window: the chosen quantities over the last 5 minutes, hour or
 // 24 hours, with an axis per unit, pause and resume, a read-out of the
-// values under the mouse and a PNG export. Readings keep arriving while it
-// is paused or closed.
+// values under the mouse and a PNG export. It draws a history kept by its
+// owner, so readings keep arriving while it is paused, closed or not yet
+// opened.
 
 #include <QWidget>
 #include <array>
@@ -25,7 +26,7 @@ class TrendWindow : public QWidget, public Ui::TrendWindow {
     Q_OBJECT
 
   public:
-    explicit TrendWindow(ReadingsFeed& feed, QWidget* parent = nullptr);
+    explicit TrendWindow(TrendHistory& history, QWidget* parent = nullptr);
     ~TrendWindow() override;
 
     // The check box of a quantity, and its graph while it is shown.
@@ -57,8 +58,7 @@ class TrendWindow : public QWidget, public Ui::TrendWindow {
     void follow();
     void showCursor(QMouseEvent* event);
 
-    ReadingsFeed& feed_;
-    TrendHistory history_;
+    TrendHistory& history_;
     std::array<QCheckBox*, kQuantityCount> checkBoxes_{};
     std::array<QCPGraph*, kQuantityCount> graphs_{};
     std::map<std::string, QCPAxis*> axes_;
