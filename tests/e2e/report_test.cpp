@@ -125,7 +125,7 @@ TEST_F(ReportOnSimulator, AReportAfterADownloadACalibrationAndAResetHoldsThemAll
          {QString("Acme Energy Services"), QString("Plant North"), QString("Port COM1"),
           QString("Firmware ") + kFirmware, QString("Read for this report."),
           QString("The analyzer holds the configuration in effect."),
-          QString("Fault lamps: none lit"), QString("Wiring No wiring fault found"),
+          QString("Fault lamps: none lit"), QString("Wiring"), QString("No wiring fault found"),
           QString("Download"), QString("Configuration \"Feeder 3\": slave ID 1, 9600 baud"),
           QString("Configuration downloaded."), QString("Calibration"),
           QString("Calibrate PR, PS, PT, VR, VS, VT (control word 01C7h)"),
