@@ -75,8 +75,9 @@ TEST_F(RecordingFromTheMainWindow, RecordsEveryReadingAndEveryGapUntilStopped) {
     EXPECT_EQ(window->lblRecording->text(),
               QStringLiteral("Recording to feeder-3.csv: %1 rows").arg(rows));
     const QString picture = qEnvironmentVariable("KESTRO_SCREENSHOT");
-    if (!picture.isEmpty())
+    if (!picture.isEmpty()) {
         EXPECT_TRUE(window->grab().save(picture));
+    }
 
     window->bbRecordReadings->trigger();
     EXPECT_EQ(window->bbRecordReadings->text(), "Record readings...");
