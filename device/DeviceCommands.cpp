@@ -8,6 +8,7 @@
 #include "device/RegisterMap.h"
 #include "device/Utility.h"
 #include "modbus/Driver_Modbus.h"
+#include "modbus/ProtocolCodes.h"
 #include "platform/UserInteraction.h"
 
 namespace kestro {
@@ -17,9 +18,6 @@ DeviceCommandHost CommandHost;
 namespace {
 
 using regmap::CommandBlock;
-
-// The function code of the command blocks' writes.
-constexpr int kPresetMultipleRegisters = 0x10;
 
 // Config's floats in record order: the twelve full-scale values in their
 // register order, then the six calibration points.
