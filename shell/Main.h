@@ -23,10 +23,13 @@
 #include "shell/MainState.h"
 #include "shell/SettingsLocation.h"
 #include "tools/traffic/TrafficLog.h"
-#include "ui_Main.h"
 
 class QKeyEvent;
 class QLabel;
+
+namespace Ui {
+class TfrmMain;
+}
 
 namespace kestro {
 
@@ -39,7 +42,7 @@ namespace report {
 class ReportControl;
 }
 
-class TfrmMain : public QMainWindow, public Ui::TfrmMain, public StatusLine {
+class TfrmMain : public QMainWindow, public StatusLine {
     Q_OBJECT
 
   public:
@@ -172,6 +175,8 @@ class TfrmMain : public QMainWindow, public Ui::TfrmMain, public StatusLine {
     std::unique_ptr<TrafficWindow> trafficWindow_;
     std::unique_ptr<WiringWindow> wiring_;
     std::unique_ptr<report::ReportControl> report_;
+
+    std::unique_ptr<Ui::TfrmMain> ui;
 };
 
 }  // namespace kestro

@@ -1,9 +1,13 @@
 // New, Open, Save and Save As from the File menu: which file becomes the
 // current one, what is asked, what reaches the disk, and what a cancel or a
 // failure leaves as it was.
+#include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QSpinBox>
 
 #include "tests/commands/CommandsFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -11,8 +15,9 @@ namespace {
 const QString kPrompt = "Current configuration not saved. Save ?";
 
 bool ConfigCommandsEnabled(const TfrmMain& w) {
-    return w.bbSaveConfiguration->isEnabled() && w.bbSaveConfigurationAs->isEnabled() &&
-           w.siConfiguration->menuAction()->isEnabled();
+    return Named<QAction>(w, "bbSaveConfiguration")->isEnabled() &&
+           Named<QAction>(w, "bbSaveConfigurationAs")->isEnabled() &&
+           Named<QMenu>(w, "siConfiguration")->menuAction()->isEnabled();
 }
 
 // What the program holds as the current configuration.
@@ -64,7 +69,7 @@ TEST_F(FileCommandsTest, NewAsksToSaveUnsavedChangesAndGoesOnUnlessCancelled) {
         interaction.answers = {c.answer};
         interaction.files = {std::nullopt};
 
-        window->bbNewConfig->trigger();
+        Named<QAction>(*window, "bbNewConfig")->trigger();
 
         ASSERT_EQ(interaction.messages.size(), 1u);
         EXPECT_EQ(interaction.messages[0].text, kPrompt);
@@ -84,7 +89,7 @@ TEST_F(FileCommandsTest, NewAsksToSaveUnsavedChangesAndGoesOnUnlessCancelled) {
         if (c.newGoesOn) {
             EXPECT_EQ(current(), (Current{"RVX82AUNTITLED.CFG", programPath(), "RVX82AUNTITLED.CFG",
                                           defaults(), false}));
-            EXPECT_EQ(window->seSlaveID->value(), 1);
+            EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 1);
         } else {
             EXPECT_EQ(current(), before);
         }
@@ -107,7 +112,7 @@ TEST_F(FileCommandsTest, NewWithYesSavesTheChangesWhereTheDialogSaysThenStartsAf
     interaction.answers = {Answer::Yes};
     interaction.files = {inProgram("kept.cfg")};
 
-    window->bbNewConfig->trigger();
+    Named<QAction>(*window, "bbNewConfig")->trigger();
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].text, kPrompt);
@@ -117,7 +122,7 @@ TEST_F(FileCommandsTest, NewWithYesSavesTheChangesWhereTheDialogSaysThenStartsAf
     EXPECT_EQ(readFile(inProgram("plant.cfg")), onDisk);
     EXPECT_EQ(current(), (Current{"RVX82AUNTITLED.CFG", programPath(), "RVX82AUNTITLED.CFG",
                                   defaults(), false}));
-    EXPECT_EQ(window->seSlaveID->value(), 1);
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 1);
     ConfigSaved = true;  // nothing to ask at the close
 }
 
@@ -125,12 +130,12 @@ TEST_F(FileCommandsTest, NewThenSaveWritesTheUntitledFileWithoutADialog) {
     startProgram();
     ASSERT_FALSE(ConfigCommandsEnabled(*window));
 
-    window->bbNewConfig->trigger();
+    Named<QAction>(*window, "bbNewConfig")->trigger();
     EXPECT_TRUE(ConfigCommandsEnabled(*window));
-    EXPECT_FALSE(window->siCalibration->menuAction()->isEnabled());
+    EXPECT_FALSE(Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled());
     EXPECT_FALSE(QFile::exists(inProgram("RVX82AUNTITLED.CFG")));
 
-    window->bbSaveConfiguration->trigger();
+    Named<QAction>(*window, "bbSaveConfiguration")->trigger();
     EXPECT_TRUE(interaction.messages.empty());
     EXPECT_TRUE(interaction.dialogs.empty());
     EXPECT_TRUE(ConfigSaved);
@@ -144,7 +149,7 @@ TEST_F(FileCommandsTest, OpenOfAMissingFileAgreedToCreateStartsDefaultsUnderItsN
     startProgram();
     interaction.files = {inProgram("fresh.cfg")};
 
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
 
     ASSERT_EQ(interaction.dialogs.size(), 1u);
     const FileDialogRequest& open = interaction.dialogs[0];
@@ -160,7 +165,7 @@ TEST_F(FileCommandsTest, OpenOfAMissingFileAgreedToCreateStartsDefaultsUnderItsN
     EXPECT_FALSE(QFile::exists(inProgram("fresh.cfg")));
     EXPECT_TRUE(interaction.messages.empty());
 
-    window->bbSaveConfiguration->trigger();
+    Named<QAction>(*window, "bbSaveConfiguration")->trigger();
     EXPECT_TRUE(QFile::exists(inProgram("fresh.cfg")));
 }
 
@@ -170,13 +175,13 @@ TEST_F(FileCommandsTest, OpenOfAWrongSignatureWhileNothingIsLoadedEnablesTheComm
     const Current before = current();
     interaction.files = {inProgram("other.cfg")};
 
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].text, "other.cfg is not a valid configuration file");
     EXPECT_EQ(current(), before);
     EXPECT_TRUE(ConfigCommandsEnabled(*window));
-    EXPECT_FALSE(window->siCalibration->menuAction()->isEnabled());
+    EXPECT_FALSE(Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled());
 }
 
 TEST_F(FileCommandsTest, ACancelledDialogChangesNothing) {
@@ -186,8 +191,8 @@ TEST_F(FileCommandsTest, ACancelledDialogChangesNothing) {
     const QByteArray onDisk = readFile(inProgram("plant.cfg"));
     interaction.files = {std::nullopt, std::nullopt};
 
-    window->bbOpenConfig->trigger();
-    window->bbSaveConfigurationAs->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
+    Named<QAction>(*window, "bbSaveConfigurationAs")->trigger();
 
     ASSERT_EQ(interaction.dialogs.size(), 2u);
     const FileDialogRequest& saveAs = interaction.dialogs[1];
@@ -207,7 +212,7 @@ TEST_F(FileCommandsTest, SaveAsMakesTheChosenFileCurrent) {
     const QString chosen = programDir.filePath("archive/copy.cfg");
     interaction.files = {chosen};
 
-    window->bbSaveConfigurationAs->trigger();
+    Named<QAction>(*window, "bbSaveConfigurationAs")->trigger();
 
     EXPECT_EQ(current(), (Current{"copy.cfg", programDir.filePath("archive") + "/", "COPY.CFG",
                                   describe(sample()), true}));
@@ -222,7 +227,7 @@ TEST_F(FileCommandsTest, AFailedSaveAsKeepsTheCurrentFile) {
     const Current before = current();
     interaction.files = {programDir.filePath("no such folder/copy.cfg")};
 
-    window->bbSaveConfigurationAs->trigger();
+    Named<QAction>(*window, "bbSaveConfigurationAs")->trigger();
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].kind, MessageKind::Error);
@@ -250,12 +255,12 @@ TEST_P(OpenTest, OpensTheChosenFileAndPollsItsSlave) {
     ASSERT_EQ(section(chosen, "ENG").value("Ir Input FS"), local("2.5"));
     interaction.files = {chosen};
 
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
 
     EXPECT_TRUE(interaction.messages.empty());
     EXPECT_EQ(current(), (Current{"Other.cfg", programDir.filePath("site") + "/", "OTHER.CFG",
                                   describe(other), true}));
-    EXPECT_EQ(window->seSlaveID->value(), 5);
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 5);
     EXPECT_EQ(nextRequest().at(0), 5);
 }
 
@@ -273,16 +278,16 @@ TEST_P(OpenTest, ALoadThatStopsAtABadNumberLeavesTheCurrentConfigurationAsItWas)
     const Current before = current();
     interaction.files = {broken};
 
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].text, "'2..5' is not a valid floating point value");
     EXPECT_EQ(current(), before);
-    EXPECT_EQ(window->seSlaveID->value(), 17);
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 17);
     EXPECT_TRUE(ConfigCommandsEnabled(*window));
 
     Config.Name = "Feeder 3, checked";
-    window->bbSaveConfiguration->trigger();
+    Named<QAction>(*window, "bbSaveConfiguration")->trigger();
     EXPECT_EQ(readFile(broken), brokenText);
     EXPECT_EQ(section(inProgram("plant.cfg"), "SYSTEM").value("Name"), "Feeder 3, checked");
 }

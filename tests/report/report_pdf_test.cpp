@@ -2,9 +2,13 @@
 // the text of the PDF under a point and a comma locale, the header kept in
 // Kestro.ini.
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include "platform/Regional.h"
 #include "tests/report/ReportFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -96,8 +100,8 @@ TEST_P(ReportPdfTest, ACancelledFileDialogWritesNothing) {
     QString status;
     inReportDialog([&](report::ReportDialog& dialog) {
         interaction.files = {std::nullopt};
-        dialog.savePdfButton->click();
-        status = dialog.statusLabel->text();
+        Named<QPushButton>(dialog, "savePdfButton")->click();
+        status = Named<QLabel>(dialog, "statusLabel")->text();
     });
     EXPECT_EQ(status, "The report was not saved.");
     EXPECT_TRUE(QDir(programPath()).entryList({"*.pdf"}).isEmpty());
