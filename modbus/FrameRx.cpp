@@ -38,7 +38,7 @@ void OnDataAvailable(int count) {
     Ports.RxCount = 0;
     SetStatus("Fatal error. Rx buffer overflow.", kErrorStatus);
     // Left in the port, these bytes would overflow every later frame too.
-    std::vector<uint8_t> discard(count);
+    std::vector<uint8_t> discard(size_t(count), 0);
     port->getBlock(discard.data(), count);
     reportOverflow(collected, discard);
 }
