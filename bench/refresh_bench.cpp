@@ -5,6 +5,7 @@
 //
 //   refresh_bench [refreshes]     (default 20000)
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -22,11 +23,13 @@
 #include "platform/virtual/VirtualPlatform.h"
 #include "shell/Comselect.h"
 #include "shell/Main.h"
+#include "tests/support/Named.h"
 
 namespace {
 
 using namespace kestro;
 using bench::threadCpuUs;
+using kestro::test::Named;
 using namespace kestro::regmap;
 
 // Nothing may wait for a user here: messages go to the terminal.
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
     TfrmMain window(platform, folder.path());
     window.show();
     QApplication::processEvents();
-    window.cbSwapFloat->setChecked(false);
+    Named<QCheckBox>(window, "cbSwapFloat")->setChecked(false);
     DB_Modbus.InputRegistersValid = true;
 
     const Image images[2] = {reading(0.0f), reading(1.0f)};

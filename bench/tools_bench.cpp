@@ -8,8 +8,10 @@
 #include <qcustomplot.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "bench/Measures.h"
 #include "platform/DurableFile.h"
+#include "tests/support/Named.h"
 #include "tools/recorder/Recorder.h"
 #include "tools/trend/TrendWindow.h"
 
@@ -26,6 +29,7 @@ namespace {
 using namespace kestro;
 using bench::residentMb;
 using bench::threadCpuUs;
+using kestro::test::Named;
 
 constexpr double kScanSeconds = 1.9;
 constexpr int64_t kStartMs = 1765400000000;
@@ -53,16 +57,16 @@ int main(int argc, char** argv) {
     TrendWindow window(history);
     window.resize(1200, 700);
     window.show();
-    window.spanBox->setCurrentIndex(2);
+    Named<QComboBox>(window, "spanBox")->setCurrentIndex(2);
     for (const QuantityInfo& info : Quantities())
         window.checkBoxOf(info.quantity)->setChecked(true);
     QApplication::processEvents();
 
     const double before = residentMb();
-    window.pauseButton->setChecked(true);  // filling, not drawing
+    Named<QPushButton>(window, "pauseButton")->setChecked(true);  // filling, not drawing
     for (int i = 0; i < readings; ++i)
         feed.publish(reading(i));
-    window.pauseButton->setChecked(false);
+    Named<QPushButton>(window, "pauseButton")->setChecked(false);
     QApplication::processEvents();
     const double after = residentMb();
 
@@ -71,8 +75,8 @@ int main(int argc, char** argv) {
     timer.start();
     double cpu = threadCpuUs();
     for (int i = 0; i < redraws; ++i)
-        window.chart->replot();
-    const double redrawMs = timer.nsecsElapsed() / 1e6 / redraws;
+        Named<QCustomPlot>(window, "chart")->replot();
+    const double redrawMs = double(timer.nsecsElapsed()) / 1e6 / redraws;
     const double redrawCpuMs = (threadCpuUs() - cpu) / 1000.0 / redraws;
 
     // Polling with the window open, over 24 hours and over 5 minutes.
@@ -86,7 +90,7 @@ int main(int argc, char** argv) {
         return (threadCpuUs() - start) / 1000.0 / live;
     };
     const double perReadingDayMs = perReading(readings);
-    window.spanBox->setCurrentIndex(0);
+    Named<QComboBox>(window, "spanBox")->setCurrentIndex(0);
     const double perReadingMs = perReading(readings + live);
 
     QTemporaryDir folder;
@@ -104,7 +108,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rows; ++i)
         recorder.readingTaken(reading(i));
     const double rowCpuMs = (threadCpuUs() - cpu) / 1000.0 / rows;
-    const double rowWallMs = timer.nsecsElapsed() / 1e6 / rows;
+    const double rowWallMs = double(timer.nsecsElapsed()) / 1e6 / rows;
 
     std::printf("trend, %d readings (%.1f h), all %d quantities shown:\n", readings,
                 readings * kScanSeconds / 3600, kQuantityCount);

@@ -61,7 +61,7 @@ std::pair<double, double> feedFor(FrameFeed& feed, int& next, int ms, int everyM
     const double cpu = threadCpuUs();
     feeder.start();
     loop.exec();
-    const double seconds = wall.nsecsElapsed() / 1e9;
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
     return {(threadCpuUs() - cpu) / 1e6 / seconds * 100, (next - first) / seconds};
 }
 
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     while (window.model().rowCount() < kFullHistory)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
-    const double showMs = timer.nsecsElapsed() / 1e6;
+    const double showMs = double(timer.nsecsElapsed()) / 1e6;
     const double after = residentMb();
 
     // Appending to the full list: the log takes the frame, the oldest row

@@ -8,6 +8,7 @@
 #include "device/RegisterMap.h"
 #include "device/Utility.h"
 #include "modbus/Driver_Modbus.h"
+#include "modbus/ProtocolCodes.h"
 #include "platform/UserInteraction.h"
 
 namespace kestro {
@@ -17,9 +18,6 @@ DeviceCommandHost CommandHost;
 namespace {
 
 using regmap::CommandBlock;
-
-// The function code of the command blocks' writes.
-constexpr int kPresetMultipleRegisters = 0x10;
 
 // Config's floats in record order: the twelve full-scale values in their
 // register order, then the six calibration points.
@@ -38,8 +36,8 @@ void supersedePostedWrite() {
 
 // A command block as it is about to be posted; indexed by address.
 struct BlockValues {
-    explicit BlockValues(CommandBlock block) : block(block) {}
-    uint16_t& at(int address) { return values[address - block.address()]; }
+    explicit BlockValues(CommandBlock posted) : block(posted) {}
+    uint16_t& at(int address) { return values[size_t(address - block.address())]; }
     void putFloat(int address, float value) {
         FloatToRegs(values, address - block.address(), value);
     }
@@ -89,7 +87,7 @@ ConfigurationBlock configurationOf(const ConfigRecord& config) {
     ConfigurationBlock block;
     block.baud = config.Baud;
     block.slaveId = config.SlaveID;
-    for (int i = 0; i < regmap::kFullScaleCount; ++i)
+    for (size_t i = 0; i < regmap::kFullScaleCount; ++i)
         block.fullScale[i] = config.*ConfigFloats[i];
     return block;
 }
@@ -155,7 +153,7 @@ ConfigurationBlock decodeConfiguration(const uint16_t* table) {
     block.baud = RegWord(table, regmap::kHoldBaud);
     block.slaveId = RegWord(table, regmap::kHoldSlaveID);
     for (int i = 0; i < regmap::kFullScaleCount; ++i)
-        block.fullScale[i] = RegFloat(table, regmap::kHoldFullScale + 2 * i, false);
+        block.fullScale[size_t(i)] = RegFloat(table, regmap::kHoldFullScale + 2 * i, false);
     block.firmware = FirmwareText(table);
     return block;
 }
@@ -163,7 +161,7 @@ ConfigurationBlock decodeConfiguration(const uint16_t* table) {
 void storeConfiguration(const ConfigurationBlock& block) {
     Config.Baud = block.baud;
     Config.SlaveID = block.slaveId;
-    for (int i = 0; i < regmap::kFullScaleCount; ++i)
+    for (size_t i = 0; i < regmap::kFullScaleCount; ++i)
         Config.*ConfigFloats[i] = block.fullScale[i];
     Config.FirmwareVersion = QString::fromLatin1(block.firmware.data(), int(block.firmware.size()));
 }
@@ -208,7 +206,7 @@ void DownloadConfig() {
     block.at(regmap::kHoldBaud) = uint16_t(Config.Baud);
     block.at(regmap::kHoldSlaveID) = uint16_t(Config.SlaveID);
     for (int i = 0; i < regmap::kFullScaleCount; ++i)
-        block.putFloat(regmap::kHoldFullScale + 2 * i, Config.*ConfigFloats[i]);
+        block.putFloat(regmap::kHoldFullScale + 2 * i, Config.*ConfigFloats[size_t(i)]);
     ActionRecord record = startRecord(ActionKind::Download);
     record.configurationName = Config.Name.toStdString();
     record.configuration = configurationOf(Config);
@@ -246,10 +244,11 @@ void CalibrateDevice() {
     block.at(block.block.address()) = regmap::kCodeCalibration;
     block.at(regmap::kCalControl) = Config.CalControl;
     for (int i = 0; i < regmap::kCalPointCount; ++i)
-        block.putFloat(regmap::kCalPoints + 2 * i, Config.*ConfigFloats[kCalPointsFirst + i]);
+        block.putFloat(regmap::kCalPoints + 2 * i,
+                       Config.*ConfigFloats[size_t(kCalPointsFirst + i)]);
     ActionRecord record = startRecord(ActionKind::Calibration);
     record.calControl = Config.CalControl;
-    for (int i = 0; i < regmap::kCalPointCount; ++i)
+    for (size_t i = 0; i < regmap::kCalPointCount; ++i)
         record.appliedInputs[i] = Config.*ConfigFloats[kCalPointsFirst + i];
     runWrite(block, dialog, "Calibration failed.", "Calibration success.", record);
 }

@@ -51,7 +51,7 @@ StatusFlags decodeStatus(uint16_t word) {
     flags.phaseSequenceFault = TestBit(word, kStatusPhaseSeqErr);
     flags.missingPhase = TestBit(word, kStatusMissingPhase);
     flags.signalLoss = TestBit(word, kStatusSignalLoss);
-    for (int phase = 0; phase < kPhaseCount; ++phase) {
+    for (size_t phase = 0; phase < kPhaseCount; ++phase) {
         flags.phaseLoss[phase] = TestBit(word, kStatusLoss[phase]);
         flags.activeReverse[phase] = TestBit(word, kStatusActiveRev[phase]);
         flags.reactiveReverse[phase] = TestBit(word, kStatusReactiveRev[phase]);
@@ -61,7 +61,7 @@ StatusFlags decodeStatus(uint16_t word) {
 
 QuantityFlags decodeQuantityStates(uint16_t word) {
     QuantityFlags flags;
-    for (int phase = 0; phase < kPhaseCount; ++phase) {
+    for (size_t phase = 0; phase < kPhaseCount; ++phase) {
         flags.active[phase] = TestBit(word, kQtyActive[phase]);
         flags.reactive[phase] = TestBit(word, kQtyReactive[phase]);
         flags.voltage[phase] = TestBit(word, kQtyVoltage[phase]);

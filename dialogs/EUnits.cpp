@@ -1,10 +1,6 @@
 #include "dialogs/EUnits.h"
 
-#include <QShowEvent>
-
 #include "config/Configuration.h"
-#include "dialogs/FixedDialog.h"
-#include "dialogs/NumberField.h"
 #include "platform/UserInteraction.h"
 #include "shell/MainState.h"
 #include "ui_EUnits.h"
@@ -28,24 +24,28 @@ QString printable(const QString& version) {
 
 }  // namespace
 
-TfrmEng::TfrmEng(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmEng>()) {
+TfrmEng::TfrmEng(QWidget* parent) : DeviceDialog(parent), ui(std::make_unique<Ui::TfrmEng>()) {
     ui->setupUi(this);
-    SetUpFixedDialog(*this);
-    numbers_ = {{ui->meInpIr, &ConfigRecord::InpIr}, {ui->meInpIs, &ConfigRecord::InpIs},
-                {ui->meInpIt, &ConfigRecord::InpIt}, {ui->meInpVr, &ConfigRecord::InpVr},
-                {ui->meInpVs, &ConfigRecord::InpVs}, {ui->meInpVt, &ConfigRecord::InpVt},
-                {ui->meEngIr, &ConfigRecord::EngIr}, {ui->meEngIs, &ConfigRecord::EngIs},
-                {ui->meEngIt, &ConfigRecord::EngIt}, {ui->meEngVr, &ConfigRecord::EngVr},
-                {ui->meEngVs, &ConfigRecord::EngVs}, {ui->meEngVt, &ConfigRecord::EngVt}};
-    for (const NumberBinding& number : numbers_)
-        number.field->installEventFilter(this);
-    status_ = std::make_unique<StatusPanel>(
-        *ui->pnlStatus, *ui->pnlTitle, *ui->lblStatus, *ui->btnStatClose,
-        std::vector<QWidget*>{ui->btnDownload, ui->btnUpload, ui->btnClose});
+    SetUpDeviceDialog({*ui->pnlStatus,
+                       *ui->pnlTitle,
+                       *ui->lblStatus,
+                       *ui->btnStatClose,
+                       *ui->btnClose,
+                       {ui->btnDownload, ui->btnUpload, ui->btnClose}},
+                      {{ui->meInpIr, &ConfigRecord::InpIr},
+                       {ui->meInpIs, &ConfigRecord::InpIs},
+                       {ui->meInpIt, &ConfigRecord::InpIt},
+                       {ui->meInpVr, &ConfigRecord::InpVr},
+                       {ui->meInpVs, &ConfigRecord::InpVs},
+                       {ui->meInpVt, &ConfigRecord::InpVt},
+                       {ui->meEngIr, &ConfigRecord::EngIr},
+                       {ui->meEngIs, &ConfigRecord::EngIs},
+                       {ui->meEngIt, &ConfigRecord::EngIt},
+                       {ui->meEngVr, &ConfigRecord::EngVr},
+                       {ui->meEngVs, &ConfigRecord::EngVs},
+                       {ui->meEngVt, &ConfigRecord::EngVt}});
     connect(ui->btnDownload, &QPushButton::clicked, this, &TfrmEng::btnDownloadClick);
     connect(ui->btnUpload, &QPushButton::clicked, this, &TfrmEng::btnUploadClick);
-    connect(ui->btnClose, &QPushButton::clicked, this, &TfrmEng::reject);
-    connect(ui->btnStatClose, &QPushButton::clicked, this, &TfrmEng::btnStatCloseClick);
     // User edits only: filling the field from Config is no edit of the name.
     connect(ui->edConfigName, &QLineEdit::textEdited, this,
             &TfrmEng::edConfigNamePropertiesEditValueChanged);
@@ -58,14 +58,13 @@ TfrmEng::~TfrmEng() {
 }
 
 void TfrmEng::RecordToForm() {
-    status_->hide();
+    HideStatus();
     ui->edConfigName->setText(Config.Name);
     firmwareVersion_ = Config.FirmwareVersion;
     ui->lblVersion->setText(printable(firmwareVersion_));
     ui->seSlaveID->setValue(Config.SlaveID);
     ui->cbBaud->setCurrentIndex(ui->cbBaud->findText(QString::number(Config.Baud)));
-    for (const NumberBinding& number : numbers_)
-        ShowNumber(*number.field, Config.*number.value, 5);
+    ShowNumbers(5);
     ui->seSlaveID->setFocus();
 }
 
@@ -79,44 +78,16 @@ bool TfrmEng::FormToRecord() {
         return false;
     }
     Config.Baud = ui->cbBaud->currentText().toInt();
-    for (const NumberBinding& number : numbers_) {
-        if (!StoreField(*number.field, Config.*number.value))
-            return false;
-    }
+    if (!StoreNumbers())
+        return false;
     // Saved only when the record sent is the one the file holds: a Download
     // of changed values must still offer to save them.
     ConfigSaved = !NameEdited && ConfigMatchesFile();
     return true;
 }
 
-void TfrmEng::ShowStatus(const QString& text, bool closeEnabled, const QColor& colour) {
-    status_->show(text, closeEnabled, colour);
-}
-
-void TfrmEng::FormatField(QLineEdit& field) {
-    kestro::FormatField(field);
-}
-
-void TfrmEng::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmEng::FormShow() {
-    CentreOnScreen(*this);
     RecordToForm();
-}
-
-bool TfrmEng::eventFilter(QObject* watched, QEvent* event) {
-    if (IsFieldExit(event))
-        FormatField(*static_cast<QLineEdit*>(watched));
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfrmEng::reject() {
-    if (ui->btnClose->isEnabled())
-        QDialog::reject();
 }
 
 void TfrmEng::btnDownloadClick() {
@@ -143,10 +114,6 @@ bool TfrmEng::ConfirmBaudRate() {
 void TfrmEng::btnUploadClick() {
     if (UploadConfigToFile)
         UploadConfigToFile();
-}
-
-void TfrmEng::btnStatCloseClick() {
-    status_->close();
 }
 
 void TfrmEng::edConfigNamePropertiesEditValueChanged() {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "modbus/Driver_Modbus.h"
+#include "modbus/FunctionTable.h"
 #include "modbus/ProtocolCodes.h"
 
 namespace kestro {
@@ -37,46 +38,23 @@ void OnDataAvailable(int count) {
     Ports.RxCount = 0;
     SetStatus("Fatal error. Rx buffer overflow.", kErrorStatus);
     // Left in the port, these bytes would overflow every later frame too.
-    std::vector<uint8_t> discard(count);
+    std::vector<uint8_t> discard(size_t(count), 0);
     port->getBlock(discard.data(), count);
     reportOverflow(collected, discard);
 }
 
 void FailRequest(int function) {
-    switch (function) {
-        case kReadCoilStatus:
-            DB_Modbus.CoilDataValid = false;
-            break;
-        case kReadInputStatus:
-            DB_Modbus.InputStatusValid = false;
-            break;
-        case kReadHoldingRegisters:
-            DB_Modbus.HoldingRegistersValid = false;
-            DB_Modbus.RequestPending = false;
-            break;
-        case kReadInputRegisters:
-            DB_Modbus.InputRegistersValid = false;
-            break;
-        case kForceSingleCoil:
-            DB_Modbus.SingleCoilArmed = false;
-            DB_Modbus.SingleCoilFailed = true;
-            break;
-        case kPresetSingleRegister:
-            DB_Modbus.SingleRegisterArmed = false;
-            DB_Modbus.SingleRegisterFailed = true;
-            break;
-        case kForceMultipleCoils:
-            DB_Modbus.CoilsArmed = false;
-            DB_Modbus.CoilsFailed = true;
-            break;
-        case kPresetMultipleRegisters:
-            DB_Modbus.PresetArmed = false;
-            DB_Modbus.PresetFailed = true;
-            DB_Modbus.RequestPending = false;
-            break;
-        default:
-            break;
+    const FunctionInfo* info = FindFunction(function);
+    if (!info)
+        return;
+    if (info->layout == RequestLayout::Read) {
+        DB_Modbus.*info->valid = false;
+    } else {
+        DB_Modbus.*info->armed = false;
+        DB_Modbus.*info->failed = true;
     }
+    if (info->releasesWait)
+        DB_Modbus.RequestPending = false;
 }
 
 void AbandonTransaction() {

@@ -3,11 +3,15 @@
 
 #include "modbus/Crc.h"
 #include "modbus/Driver_Modbus.h"
+#include "modbus/FunctionTable.h"
 #include "modbus/ProtocolCodes.h"
 
 namespace kestro {
 
 namespace {
+
+// A function outside the table is timed as a frame without data.
+constexpr int kUnknownFrameChars = 16;
 
 int charTicks(int chars) {
     const int baud = Ports.ComPort ? Ports.ComPort->settings().baud : 9600;
@@ -96,26 +100,9 @@ void SendFrame() {
 }
 
 void ComputeTimeouts(uint8_t function, int points) {
-    const int bits = (points + 7) / 8;
-    int request = 16, response = 16;
-    switch (function) {
-        case kReadCoilStatus:
-        case kReadInputStatus:
-            response = bits + 13;
-            break;
-        case kReadHoldingRegisters:
-        case kReadInputRegisters:
-            response = 2 * points + 13;
-            break;
-        case kForceMultipleCoils:
-            request = bits + 17;
-            break;
-        case kPresetMultipleRegisters:
-            request = 2 * points + 17;
-            break;
-        default:
-            break;
-    }
+    const FunctionInfo* info = FindFunction(function);
+    const int request = info ? RequestChars(*info, points) : kUnknownFrameChars;
+    const int response = info ? ResponseChars(*info, points) : kUnknownFrameChars;
     Ports.TxTimeout.Ticks = charTicks(request);
     Ports.ResponseTimeout.Ticks =
         charTicks(request) + msTicks(DB_Modbus.ResponseMarginMs) + charTicks(response);

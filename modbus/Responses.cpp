@@ -2,9 +2,11 @@
 // data and reporting the outcome on the status line.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "modbus/Crc.h"
 #include "modbus/Driver_Modbus.h"
+#include "modbus/FunctionTable.h"
 #include "modbus/ProtocolCodes.h"
 
 namespace kestro {
@@ -13,13 +15,12 @@ namespace {
 
 enum class Verdict { Valid, Invalid, NotLookedAt };
 
+// How the answer to one function is checked and acted on; its texts and
+// the flags a failure sets come from the function's entry in FunctionTable.
 struct Handler {
-    uint8_t function;
-    const char* validText;
-    const char* invalidText;
+    FunctionCode function;
     Verdict (*check)();  // checks the frame and stores its data
     void (*onValid)();
-    void (*onInvalid)();
     void (*always)();
 };
 
@@ -61,8 +62,9 @@ Verdict checkRegisters(uint16_t* table, uint16_t windowStart) {
 }
 
 // 05h and 06h echo the request: address, function, address, value, CRC.
-Verdict checkValueEcho(uint16_t value) {
-    return Ports.RxCount == 8 && wordAt(4) == value ? Verdict::Valid : Verdict::Invalid;
+Verdict checkValueEcho(FunctionCode function) {
+    const uint16_t sent = FindFunction(function)->singleValue();
+    return Ports.RxCount == 8 && wordAt(4) == sent ? Verdict::Valid : Verdict::Invalid;
 }
 
 // 0Fh and 10h echo address, function, first address and count, CRC.
@@ -87,21 +89,18 @@ void endSingleWrite() {
 }
 
 const Handler kHandlers[] = {
-    {kReadCoilStatus, "Valid response received <read coil status>.",
-     "Invalid response received <read coil status>.",
+    {kReadCoilStatus,
      // The coil table is the source of a pending 0Fh write: leave it alone.
      [] {
          return DB_Modbus.CoilsArmed
                     ? Verdict::NotLookedAt
                     : checkBits(DB_Modbus.CoilStatusTable, DB_Modbus.CoilReadStart);
      },
-     [] { DB_Modbus.CoilDataValid = true; }, nullptr, endReadChunk},
-    {kReadInputStatus, "Valid response received <read input status>.",
-     "Invalid response received <read input status>.",
+     [] { DB_Modbus.CoilDataValid = true; }, endReadChunk},
+    {kReadInputStatus,
      [] { return checkBits(DB_Modbus.InputStatusTable, DB_Modbus.InputStatusReadStart); },
-     [] { DB_Modbus.InputStatusValid = true; }, nullptr, endReadChunk},
-    {kReadHoldingRegisters, "Valid response received <03h>.",
-     "Invalid response received <read holding registers>.",
+     [] { DB_Modbus.InputStatusValid = true; }, endReadChunk},
+    {kReadHoldingRegisters,
      [] {
          if (!DB_Modbus.PresetArmed)
              return checkRegisters(DB_Modbus.HoldingRegisterTable, DB_Modbus.HoldingReadStart);
@@ -110,46 +109,26 @@ const Handler kHandlers[] = {
          DB_Modbus.HoldingRegistersValid = false;
          return Verdict::NotLookedAt;
      },
-     [] { DB_Modbus.HoldingRegistersValid = true; }, nullptr,
+     [] { DB_Modbus.HoldingRegistersValid = true; },
      // The wait of an upload ends with the last chunk of its window.
      [] {
          endReadChunk();
          if (DB_Modbus.Remaining == 0)
              DB_Modbus.RequestPending = false;
      }},
-    {kReadInputRegisters, "Valid response received <04h>.",
-     "Invalid response received <read input registers>.",
+    {kReadInputRegisters,
      [] { return checkRegisters(DB_Modbus.InputRegisterTable, DB_Modbus.InputReadStart); },
      [] {
          DB_Modbus.InputRegistersValid = true;
          if (Host.readingStored)
              Host.readingStored();
      },
-     nullptr, endReadChunk},
-    {0x05, "Valid response received <force single coil>.",
-     "Invalid response received <force single coil>.",
-     [] { return checkValueEcho(DB_Modbus.SingleCoilValue ? 0xFF00 : 0x0000); },
-     [] { DB_Modbus.SingleCoilArmed = false; },
-     [] {
-         DB_Modbus.SingleCoilArmed = false;
-         DB_Modbus.SingleCoilFailed = true;
-     },
-     endSingleWrite},
-    {kPresetSingleRegister, "Valid response received <preset single register>.",
-     "Invalid response received <preset single register>.",
-     [] { return checkValueEcho(DB_Modbus.SingleRegisterValue); },
-     [] { DB_Modbus.SingleRegisterArmed = false; },
-     [] {
-         DB_Modbus.SingleRegisterArmed = false;
-         DB_Modbus.SingleRegisterFailed = true;
-     },
-     endSingleWrite},
-    {kForceMultipleCoils, "Valid response received <force multiple coils>.",
-     "Invalid response received <force multiple coils>.", checkBlockEcho, nullptr,
-     [] {
-         DB_Modbus.CoilsArmed = false;
-         DB_Modbus.CoilsFailed = true;
-     },
+     endReadChunk},
+    {kForceSingleCoil, [] { return checkValueEcho(kForceSingleCoil); },
+     [] { DB_Modbus.SingleCoilArmed = false; }, endSingleWrite},
+    {kPresetSingleRegister, [] { return checkValueEcho(kPresetSingleRegister); },
+     [] { DB_Modbus.SingleRegisterArmed = false; }, endSingleWrite},
+    {kForceMultipleCoils, checkBlockEcho, nullptr,
      [] {
          Ports.AwaitingResponse = false;
          if (DB_Modbus.Remaining != 0)
@@ -157,12 +136,7 @@ const Handler kHandlers[] = {
          DB_Modbus.CoilsArmed = false;
          Ports.StepDone = true;
      }},
-    {kPresetMultipleRegisters, "Valid response received <10h>.",
-     "Invalid response received <preset multiple registers>.", checkBlockEcho, nullptr,
-     [] {
-         DB_Modbus.PresetArmed = false;
-         DB_Modbus.PresetFailed = true;
-     },
+    {kPresetMultipleRegisters, checkBlockEcho, nullptr,
      [] {
          Ports.AwaitingResponse = false;
          if (DB_Modbus.Remaining == 0) {
@@ -185,17 +159,22 @@ const Handler* handlerFor(int function) {
 }
 
 void runHandler(const Handler& h, Verdict verdict) {
+    const FunctionInfo& f = *FindFunction(h.function);
     if (verdict == Verdict::Valid) {
         if (h.onValid)
             h.onValid();
         DB_Modbus.ErrorLatch &= uint16_t(~kInvalidResponseBit);
-        SetStatus(h.validText, kValidStatus);
+        SetStatus(std::string("Valid response received <") + f.shownAs + ">.", kValidStatus);
     } else if (verdict == Verdict::Invalid) {
-        if (h.onInvalid)
-            h.onInvalid();
+        // A write that got a wrong answer is over and failed.
+        if (f.armed) {
+            DB_Modbus.*f.armed = false;
+            DB_Modbus.*f.failed = true;
+        }
+        const std::string text = std::string("Invalid response received <") + f.name + ">.";
         RecordFailure(Ports.LastFunction, kInvalidResponse);
-        SetStatus(h.invalidText, kErrorStatus);
-        ReportReadingMissed(h.invalidText);
+        SetStatus(text, kErrorStatus);
+        ReportReadingMissed(text);
     }
     h.always();
     DB_Modbus.ErrorLatch &= uint16_t(~kExceptionBits);

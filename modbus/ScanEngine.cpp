@@ -2,18 +2,16 @@
 // functions, skipping those with nothing to do and splitting windows that are
 // larger than one request may carry.
 #include <algorithm>
-#include <iterator>
 #include <string>
 
 #include "modbus/Driver_Modbus.h"
+#include "modbus/FunctionTable.h"
 #include "modbus/ProtocolCodes.h"
 
 namespace kestro {
 
 namespace {
 
-constexpr int kMaxBitsPerRequest = 960;
-constexpr int kMaxRegistersPerRequest = 120;
 constexpr int kAddressSpace = 65536;
 
 std::string params(int sa, int nop) {
@@ -24,73 +22,57 @@ uint8_t targetSlave() {
     return uint8_t(DB_Modbus.TargetSlave & 0xFF);
 }
 
-// The functions in the order of a scan; state 0 starts and follows it.
-constexpr int kScanOrder[] = {1, 2, 3, 4, 5, 6, 15, 16};
-
-bool isFunctionState(int state) {
-    return std::find(std::begin(kScanOrder), std::end(kScanOrder), state) != std::end(kScanOrder);
-}
-
+// The state after a function's state: the next function of the scan, or
+// state 0 after the last.
 int nextState(int state) {
-    const int* at = std::find(std::begin(kScanOrder), std::end(kScanOrder), state);
-    return at == std::end(kScanOrder) || at + 1 == std::end(kScanOrder) ? 0 : at[1];
+    const auto& functions = Functions();
+    for (size_t i = 0; i + 1 < functions.size(); ++i) {
+        if (functions[i].code == state)
+            return functions[i + 1].code;
+    }
+    return 0;
 }
 
 // A read window or a multiple write, and how its addresses map onto a table:
 // a read stores address a at index a - start, a write takes address a from
 // index a - 1.
 struct Block {
-    uint8_t function;
-    const char* name;   // as in "Query <name> refused..."
-    const char* table;  // the table the block maps onto
+    const FunctionInfo& function;
     int start;
     int count;
     int firstIndex;  // table index of `start`
-    int capacity;    // entries (registers or points) of the table
-    int cap;         // points per request
 };
+
+Block blockOf(const FunctionInfo& f) {
+    const int start = DB_Modbus.*f.start;
+    return {f, start, DB_Modbus.*f.count, f.layout == RequestLayout::Read ? 0 : start - 1};
+}
 
 bool blockFits(const Block& b) {
     return b.start >= 1 && b.start + b.count - 1 <= kAddressSpace && b.firstIndex >= 0 &&
-           b.firstIndex + b.count <= b.capacity;
+           b.firstIndex + b.count <= b.function.tableSize;
 }
 
 // Fails what was asked of a block that cannot be served, so that nobody
 // waits for it: a read loses its valid flag, a write is disarmed and failed.
 void refuse(const Block& b, const std::string& why) {
-    SetStatus(std::string("Query <") + b.name + "> refused." + why, kErrorStatus);
+    SetStatus(std::string("Query <") + b.function.name + "> refused." + why, kErrorStatus);
     Ports.StepDone = true;
-    FailRequest(b.function);
+    FailRequest(b.function.code);
 }
 
-std::string queryText(uint8_t function, int first, int n) {
-    switch (function) {
-        case kReadCoilStatus:
-            return "Query <read coil status> issued..." + params(first, n);
-        case kReadInputStatus:
-            return "Query <read input status> issued..." + params(first, n);
-        case kReadHoldingRegisters:
-            return "Query <03h> issued...";
-        case kReadInputRegisters:
-            return "Query <04h> issued...";
-        case kForceSingleCoil:
-            return "Query <force single coil> issued..." + params(first, n);
-        case kPresetSingleRegister:
-            return "Query <preset single register> issued..." + params(first, n);
-        case kForceMultipleCoils:
-            return "Query <force multiple coils> issued..." + params(first, n);
-        default:
-            return "Query <10h> issued...";
-    }
+std::string queryText(const FunctionInfo& f, int first, int n) {
+    const std::string text = std::string("Query <") + f.shownAs + "> issued...";
+    return f.queryShowsParams ? text + params(first, n) : text;
 }
 
 // Puts the data of a write chunk into StagingBuffer; returns its byte count.
-int stageWriteData(uint8_t function, int first, int n) {
+int stageWriteData(const FunctionInfo& f, int first, int n) {
     uint8_t* out = Driver_Modbus.StagingBuffer;
-    if (function == kForceMultipleCoils)
-        return PackCoils(uint16_t(first), uint16_t(n), out);
-    if (function != kPresetMultipleRegisters)
+    if (f.layout != RequestLayout::MultipleWrite)
         return 0;
+    if (f.points == PointKind::Bits)
+        return PackCoils(uint16_t(first), uint16_t(n), out);
     for (int i = 0; i < n; ++i) {
         const uint16_t value = DB_Modbus.PresetRegisterTable[first - 1 + i];
         out[2 * i] = uint8_t(value >> 8);
@@ -129,6 +111,7 @@ bool awaitQuietLine() {
 // request; the chunk must lie inside its block, which the requester may have
 // changed while the state was running.
 void buildChunk(const Block& b, bool gate) {
+    const FunctionInfo& f = b.function;
     if (Ports.AwaitingResponse)
         return;
     // With nothing left to request the block was opened after this state
@@ -139,10 +122,10 @@ void buildChunk(const Block& b, bool gate) {
     }
     if (!Ports.PollDelay.Fired || awaitQuietLine())
         return;
-    const int n = std::min<int>(DB_Modbus.Remaining, b.cap);
+    const int n = std::min<int>(DB_Modbus.Remaining, f.maxPointsPerRequest);
     const int first = b.start + b.count - DB_Modbus.Remaining;
     if (!blockFits(b)) {
-        refuse(b, params(b.start, b.count) + " do not fit the " + b.table + ".");
+        refuse(b, params(b.start, b.count) + " do not fit the " + f.table + ".");
         return;
     }
     if (DB_Modbus.Remaining > b.count) {
@@ -150,15 +133,14 @@ void buildChunk(const Block& b, bool gate) {
         return;
     }
     DB_Modbus.Remaining = uint16_t(DB_Modbus.Remaining - n);
-    const int byteCount = stageWriteData(b.function, first, n);
-    BuildRequest(targetSlave(), b.function, uint16_t(first), Driver_Modbus.StagingBuffer, byteCount,
+    const int byteCount = stageWriteData(f, first, n);
+    BuildRequest(targetSlave(), f.code, uint16_t(first), Driver_Modbus.StagingBuffer, byteCount,
                  uint16_t(n));
-    ShowQueryStatus(queryText(b.function, first, n));
+    ShowQueryStatus(queryText(f, first, n));
 }
 
 // Builder of 05h and 06h; a single write counts as one point of its kind.
-void buildSingleWriteState(uint8_t function, bool gate, uint16_t& count, uint16_t address,
-                           uint16_t value) {
+void buildSingleWriteState(const FunctionInfo& f, bool gate) {
     if (Ports.AwaitingResponse)
         return;
     if (!gate) {
@@ -167,60 +149,24 @@ void buildSingleWriteState(uint8_t function, bool gate, uint16_t& count, uint16_
     }
     if (!Ports.PollDelay.Fired || awaitQuietLine())
         return;
-    count = 1;
-    BuildSingleWrite(targetSlave(), function, address, value);
-    ShowQueryStatus(queryText(function, address, 1));
+    DB_Modbus.*f.count = 1;
+    const uint16_t address = DB_Modbus.*f.start;
+    BuildSingleWrite(targetSlave(), f.code, address, f.singleValue());
+    ShowQueryStatus(queryText(f, address, 1));
 }
 
-void runBuilder(int state) {
-    DbModbusState& db = DB_Modbus;
-    switch (state) {
-        case kReadCoilStatus:
-            buildChunk({kReadCoilStatus, "read coil status", "coil status table", db.CoilReadStart,
-                        db.CoilReadCount, 0, kStatusTablePoints, kMaxBitsPerRequest},
-                       db.CoilReadCount != 0);
-            break;
-        case kReadInputStatus:
-            buildChunk({kReadInputStatus, "read input status", "input status table",
-                        db.InputStatusReadStart, db.InputStatusReadCount, 0, kStatusTablePoints,
-                        kMaxBitsPerRequest},
-                       db.InputStatusReadCount != 0);
-            break;
-        case kReadHoldingRegisters:
-            buildChunk({kReadHoldingRegisters, "read holding registers", "holding register table",
-                        db.HoldingReadStart, db.HoldingReadCount, 0, kRegisterTableSize,
-                        kMaxRegistersPerRequest},
-                       db.HoldingReadCount != 0);
-            break;
-        case kReadInputRegisters:
-            buildChunk({kReadInputRegisters, "read input registers", "input register table",
-                        db.InputReadStart, db.InputReadCount, 0, kRegisterTableSize,
-                        kMaxRegistersPerRequest},
-                       db.InputReadCount != 0);
-            break;
-        case kForceSingleCoil:
-            buildSingleWriteState(kForceSingleCoil, db.SingleCoilArmed, db.CoilWriteCount,
-                                  db.CoilWriteStart, db.SingleCoilValue ? 0xFF00 : 0x0000);
-            break;
-        case kPresetSingleRegister:
-            buildSingleWriteState(kPresetSingleRegister, db.SingleRegisterArmed, db.PresetCount,
-                                  db.PresetStart, db.SingleRegisterValue);
-            break;
-        case kForceMultipleCoils:
-            buildChunk({kForceMultipleCoils, "force multiple coils", "coil status table",
-                        db.CoilWriteStart, db.CoilWriteCount, db.CoilWriteStart - 1,
-                        kStatusTablePoints, kMaxBitsPerRequest},
-                       db.CoilWriteCount != 0 && db.CoilsArmed);
-            break;
-        case kPresetMultipleRegisters:
-            buildChunk({kPresetMultipleRegisters, "preset multiple registers",
-                        "preset register table", db.PresetStart, db.PresetCount, db.PresetStart - 1,
-                        kRegisterTableSize, kMaxRegistersPerRequest},
-                       db.PresetCount != 0 && db.PresetArmed);
-            break;
-        default:
-            break;
-    }
+// A read runs while its window is open; a write once it is armed.
+bool hasWork(const FunctionInfo& f) {
+    if (f.layout == RequestLayout::SingleWrite)
+        return DB_Modbus.*f.armed;
+    return DB_Modbus.*f.count != 0 && (!f.armed || DB_Modbus.*f.armed);
+}
+
+void runBuilder(const FunctionInfo& f) {
+    if (f.layout == RequestLayout::SingleWrite)
+        buildSingleWriteState(f, hasWork(f));
+    else
+        buildChunk(blockOf(f), hasWork(f));
 }
 
 // The state that follows when the current one ends: a requested jump wins.
@@ -263,10 +209,11 @@ void PollTick() {
 void TxStep() {
     const int state = Ports.TxState;
     if (state == 0) {
-        enterState(followingState(1));
+        enterState(followingState(Functions().front().code));
         return;
     }
-    if (!isFunctionState(state)) {
+    const FunctionInfo* function = FindFunction(state);
+    if (!function) {
         ErrorHook(kInvalidTxStateError);
         ShowQueryStatus("Fatal error. Invalid Tx state.");
         // Reported once; the scan starts over instead of stalling here.
@@ -274,35 +221,17 @@ void TxStep() {
         return;
     }
     if (!Ports.StepDone) {
-        runBuilder(state);
+        runBuilder(*function);
         return;
     }
     enterState(followingState(nextState(state)));
 }
 
 void LoadRemaining() {
-    switch (Ports.TxState) {
-        case kReadCoilStatus:
-            DB_Modbus.Remaining = DB_Modbus.CoilReadCount;
-            break;
-        case kReadInputStatus:
-            DB_Modbus.Remaining = DB_Modbus.InputStatusReadCount;
-            break;
-        case kReadHoldingRegisters:
-            DB_Modbus.Remaining = DB_Modbus.HoldingReadCount;
-            break;
-        case kReadInputRegisters:
-            DB_Modbus.Remaining = DB_Modbus.InputReadCount;
-            break;
-        case kForceMultipleCoils:
-            DB_Modbus.Remaining = DB_Modbus.CoilWriteCount;
-            break;
-        case kPresetMultipleRegisters:
-            DB_Modbus.Remaining = DB_Modbus.PresetCount;
-            break;
-        default:
-            break;
-    }
+    const FunctionInfo* function = FindFunction(Ports.TxState);
+    // A single write's count is its one point, set when it goes out.
+    if (function && function->layout != RequestLayout::SingleWrite)
+        DB_Modbus.Remaining = DB_Modbus.*function->count;
 }
 
 void BuildRequest(uint8_t slave, uint8_t function, uint16_t firstAddress, const uint8_t* data,

@@ -1,5 +1,6 @@
 // The status line, the error hook and the error latch.
 #include "modbus/Driver_Modbus.h"
+#include "modbus/FunctionTable.h"
 #include "modbus/ProtocolCodes.h"
 
 namespace kestro {
@@ -67,24 +68,9 @@ void ReportReadingMissed(const std::string& reason) {
 }
 
 void RecordFailure(int function, int kind) {
-    switch (function) {
-        case kReadCoilStatus:
-        case kForceSingleCoil:
-            DB_Modbus.CoilDataValid = false;
-            break;
-        case kReadInputStatus:
-            DB_Modbus.InputStatusValid = false;
-            break;
-        case kReadHoldingRegisters:
-        case kPresetSingleRegister:
-            DB_Modbus.HoldingRegistersValid = false;
-            break;
-        case kReadInputRegisters:
-            DB_Modbus.InputRegistersValid = false;
-            break;
-        default:
-            break;
-    }
+    const FunctionInfo* info = FindFunction(function);
+    if (info && info->valid)
+        DB_Modbus.*info->valid = false;
     if (kind < 0 || kind > 15)
         return;
     const uint16_t bit = uint16_t(1u << kind);

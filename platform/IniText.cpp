@@ -81,7 +81,7 @@ QString trimmedText(const QByteArray& bytes, qsizetype begin, qsizetype end) {
 }
 
 qsizetype find(const QByteArray& bytes, char c, qsizetype begin, qsizetype end) {
-    const void* hit = std::memchr(bytes.constData() + begin, c, end - begin);
+    const void* hit = std::memchr(bytes.constData() + begin, c, size_t(end - begin));
     return hit ? static_cast<const char*>(hit) - bytes.constData() : -1;
 }
 
@@ -139,7 +139,7 @@ class Name {
                                        parsed.nameEnd - parsed.nameBegin);
         if (ascii_ && isAscii(candidate)) {
             return candidate.size() == utf8_.size() &&
-                   qstrnicmp(candidate.data(), utf8_.constData(), utf8_.size()) == 0;
+                   qstrnicmp(candidate.data(), utf8_.constData(), size_t(utf8_.size())) == 0;
         }
         return nameOf(bytes, parsed).compare(text_, Qt::CaseInsensitive) == 0;
     }

@@ -33,7 +33,7 @@ QtComPort::Rs485 enableRs485(QSerialPort& serial) {
     if (rs485.flags & SER_RS485_ENABLED)
         return Rs485::On;
     rs485.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
-    rs485.flags &= ~SER_RS485_RTS_AFTER_SEND;
+    rs485.flags &= ~uint32_t(SER_RS485_RTS_AFTER_SEND);
     return ioctl(serial.handle(), TIOCSRS485, &rs485) == 0 ? Rs485::SwitchedOn : Rs485::Off;
 #else
     (void)serial;
@@ -47,7 +47,7 @@ void disableRs485(QSerialPort& serial) {
     serial_rs485 rs485{};
     if (ioctl(serial.handle(), TIOCGRS485, &rs485) != 0)
         return;
-    rs485.flags &= ~SER_RS485_ENABLED;
+    rs485.flags &= ~uint32_t(SER_RS485_ENABLED);
     ioctl(serial.handle(), TIOCSRS485, &rs485);
 #else
     (void)serial;

@@ -399,8 +399,8 @@ void WinComPort::onWriteDone() {
         return;
     }
     Io& io = *io_;
-    io.writing.erase(io.writing.begin(),
-                     io.writing.begin() + std::min<size_t>(bytes, io.writing.size()));
+    const size_t sent = std::min<size_t>(bytes, io.writing.size());
+    io.writing.erase(io.writing.begin(), io.writing.begin() + std::ptrdiff_t(sent));
     // What the driver did not take goes out again ahead of newer bytes.
     outQueue_.insert(outQueue_.begin(), io.writing.begin(), io.writing.end());
     io.writing.clear();

@@ -274,7 +274,7 @@ void OpenToTheKeyboard(QWidget& window) {
         MakePortPanelAButton(*main);
         // The Tab stops above come first in the window; the focus starts
         // where the meter fields send it.
-        main->seSlaveID->setFocus(Qt::OtherFocusReason);
+        main->findChild<QWidget*>("seSlaveID")->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/PortAvailability.h"
 #include "platform/core/PortMap.h"
 #include "shell/WindowPlacement.h"
+#include "ui_Comselect.h"
 
 namespace kestro {
 
@@ -13,29 +14,32 @@ PortProbeResult ProbePort(int portNumber) {
     return {IsPortAvailable(portNumber), QString::fromStdString(PortMap::devicePath(portNumber))};
 }
 
-TfrmComSelect::TfrmComSelect(QWidget* parent, PortProbe probe) : QDialog(parent) {
-    setupUi(this);
+TfrmComSelect::TfrmComSelect(QWidget* parent, PortProbe probe)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmComSelect>()) {
+    ui->setupUi(this);
     MakeFixedDialog(*this, 258, 119);
     FormCreate(probe);
 }
+
+TfrmComSelect::~TfrmComSelect() = default;
 
 void TfrmComSelect::FormCreate(const PortProbe& probe) {
     for (int n = 1; n <= kMaxListedPort; ++n) {
         const PortProbeResult port = probe(n);
         if (!port.available)
             continue;
-        cbComPorts->addItem(QString("COM%1").arg(n));
-        cbComPorts->setItemData(cbComPorts->count() - 1, port.device, Qt::ToolTipRole);
+        ui->cbComPorts->addItem(QString("COM%1").arg(n));
+        ui->cbComPorts->setItemData(ui->cbComPorts->count() - 1, port.device, Qt::ToolTipRole);
     }
-    cbComPorts->setCurrentIndex(cbComPorts->count() > 0 ? 0 : -1);
+    ui->cbComPorts->setCurrentIndex(ui->cbComPorts->count() > 0 ? 0 : -1);
     // With nothing to choose, OK would have no port to give.
-    btnOk->setEnabled(cbComPorts->count() > 0);
+    ui->btnOk->setEnabled(ui->cbComPorts->count() > 0);
 }
 
 int TfrmComSelect::SelectedPortNumber() const {
-    if (cbComPorts->currentIndex() < 0)
+    if (ui->cbComPorts->currentIndex() < 0)
         return 0;
-    return cbComPorts->currentText().mid(3).toInt();
+    return ui->cbComPorts->currentText().mid(3).toInt();
 }
 
 void TfrmComSelect::showEvent(QShowEvent* event) {

@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 
-#include "ui_Comselect.h"
+namespace Ui {
+class TfrmComSelect;
+}
 
 namespace kestro {
 
@@ -23,11 +26,12 @@ using PortProbe = std::function<PortProbeResult(int portNumber)>;
 // The platform's availability test on the device the port map gives.
 PortProbeResult ProbePort(int portNumber);
 
-class TfrmComSelect : public QDialog, public Ui::TfrmComSelect {
+class TfrmComSelect : public QDialog {
     Q_OBJECT
 
   public:
     explicit TfrmComSelect(QWidget* parent = nullptr, PortProbe probe = ProbePort);
+    ~TfrmComSelect() override;
 
     // The number of the selected entry; 0 when the list is empty.
     int SelectedPortNumber() const;
@@ -37,6 +41,8 @@ class TfrmComSelect : public QDialog, public Ui::TfrmComSelect {
 
   private:
     void FormCreate(const PortProbe& probe);
+
+    std::unique_ptr<Ui::TfrmComSelect> ui;
 };
 
 // Shows the dialog and returns its result code; when empty, the dialog runs

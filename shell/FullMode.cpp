@@ -5,6 +5,7 @@
 
 #include "platform/UserInteraction.h"
 #include "shell/Main.h"
+#include "ui_Main.h"
 
 namespace kestro {
 
@@ -21,7 +22,7 @@ bool IsFullModeChord(const QKeyEvent& key) {
 // While the Calibration menu is enabled the chord means nothing, so the
 // caption gets its suffix once.
 bool TfrmMain::seSlaveIDKeyDown(const QKeyEvent& key) {
-    if (!IsFullModeChord(key) || siCalibration->menuAction()->isEnabled())
+    if (!IsFullModeChord(key) || ui->siCalibration->menuAction()->isEnabled())
         return false;
     Interaction().beep(Beep::Exclamation);
     if (Interaction().message(MessageKind::Confirmation, "Do you want to switch to full mode.",
@@ -32,7 +33,7 @@ bool TfrmMain::seSlaveIDKeyDown(const QKeyEvent& key) {
 }
 
 void TfrmMain::EnterFullMode() {
-    siCalibration->menuAction()->setEnabled(true);
+    ui->siCalibration->menuAction()->setEnabled(true);
     setWindowTitle(windowTitle() + " (full)");
     FullMode = true;
 }

@@ -20,12 +20,16 @@
 #include "tools/traffic/TrafficWindow.h"
 #include "tools/trend/TrendWindow.h"
 #include "tools/wiring/WiringWindow.h"
+#include "ui_Main.h"
 
 namespace kestro {
 
 TfrmMain::TfrmMain(Platform& platform, const QString& programFolder)
-    : platform_(platform), programFolder_(programFolder), traffic_(platform.nowUs()) {
-    setupUi(this);
+    : platform_(platform),
+      programFolder_(programFolder),
+      traffic_(platform.nowUs()),
+      ui(std::make_unique<Ui::TfrmMain>()) {
+    ui->setupUi(this);
     setupWindow();
     setupStatusBar();
     setupConfigView();
@@ -70,8 +74,8 @@ void TfrmMain::setupTimers() {
 
 void TfrmMain::Timer1Timer() {
     const QDateTime now = QDateTime::currentDateTime();
-    edComputerDate->setText(ShortDateText(now));
-    edComputerTime->setText(LongTimeText(now));
+    ui->edComputerDate->setText(ShortDateText(now));
+    ui->edComputerTime->setText(LongTimeText(now));
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -95,7 +99,7 @@ void TfrmMain::FormShow() {
     // the commands off, nothing can save an empty record over it.
     if (CheckConfigFile(CurrentConfigFile()) != kConfigValid || !ReadConfigFile())
         DisableConfigCommands();
-    siCalibration->menuAction()->setEnabled(false);
+    ui->siCalibration->menuAction()->setEnabled(false);
     FullMode = false;
     ConnectHost();
     communicating_ = true;
@@ -120,7 +124,7 @@ void TfrmMain::FormClose() {
 void TfrmMain::ConnectHost() {
     Host.platform = &platform_;
     Host.status = this;
-    Host.slaveIdValue = [this] { return seSlaveID->value(); };
+    Host.slaveIdValue = [this] { return ui->seSlaveID->value(); };
     Host.selectPort = [this] { return SelectPort(); };
     Host.enablePollTimer = [this](bool on) { tmrPoll->setEnabled(on); };
     Host.reportNoPort = [this] { reportNoPort(); };
@@ -164,17 +168,17 @@ void TfrmMain::sbMainPanels0DblClick() {
 }
 
 void TfrmMain::DisableConfigCommands() {
-    bbSaveConfiguration->setEnabled(false);
-    bbSaveConfigurationAs->setEnabled(false);
-    siConfiguration->menuAction()->setEnabled(false);
-    siCalibration->menuAction()->setEnabled(false);
+    ui->bbSaveConfiguration->setEnabled(false);
+    ui->bbSaveConfigurationAs->setEnabled(false);
+    ui->siConfiguration->menuAction()->setEnabled(false);
+    ui->siCalibration->menuAction()->setEnabled(false);
 }
 
 void TfrmMain::EnableConfigCommands() {
-    bbSaveConfiguration->setEnabled(true);
-    bbSaveConfigurationAs->setEnabled(true);
-    siConfiguration->menuAction()->setEnabled(true);
-    siCalibration->menuAction()->setEnabled(FullMode);
+    ui->bbSaveConfiguration->setEnabled(true);
+    ui->bbSaveConfigurationAs->setEnabled(true);
+    ui->siConfiguration->menuAction()->setEnabled(true);
+    ui->siCalibration->menuAction()->setEnabled(FullMode);
 }
 
 }  // namespace kestro

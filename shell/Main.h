@@ -24,10 +24,13 @@
 #include "shell/SettingsLocation.h"
 #include "tools/traffic/TrafficLog.h"
 #include "tools/trend/TrendHistory.h"
-#include "ui_Main.h"
 
 class QKeyEvent;
 class QLabel;
+
+namespace Ui {
+class TfrmMain;
+}
 
 namespace kestro {
 
@@ -40,7 +43,7 @@ namespace report {
 class ReportControl;
 }
 
-class TfrmMain : public QMainWindow, public Ui::TfrmMain, public StatusLine {
+class TfrmMain : public QMainWindow, public StatusLine {
     Q_OBJECT
 
   public:
@@ -177,6 +180,8 @@ class TfrmMain : public QMainWindow, public Ui::TfrmMain, public StatusLine {
     std::unique_ptr<TrafficWindow> trafficWindow_;
     std::unique_ptr<WiringWindow> wiring_;
     std::unique_ptr<report::ReportControl> report_;
+
+    std::unique_ptr<Ui::TfrmMain> ui;
 };
 
 }  // namespace kestro

@@ -8,26 +8,29 @@
 #include "shell/MenuAccessKeys.h"
 #include "shell/Program.h"
 #include "shell/StatusWin.h"
+#include "ui_Main.h"
 
 namespace kestro {
 
 void TfrmMain::ConnectCommands() {
-    connect(bbNewConfig, &QAction::triggered, this, [this] { bbNewConfigClick(); });
-    connect(bbOpenConfig, &QAction::triggered, this, [this] { bbOpenConfigClick(); });
-    connect(bbSaveConfiguration, &QAction::triggered, this, [this] { bbSaveConfigurationClick(); });
-    connect(bbSaveConfigurationAs, &QAction::triggered, this,
+    connect(ui->bbNewConfig, &QAction::triggered, this, [this] { bbNewConfigClick(); });
+    connect(ui->bbOpenConfig, &QAction::triggered, this, [this] { bbOpenConfigClick(); });
+    connect(ui->bbSaveConfiguration, &QAction::triggered, this,
+            [this] { bbSaveConfigurationClick(); });
+    connect(ui->bbSaveConfigurationAs, &QAction::triggered, this,
             [this] { bbSaveConfigurationAsClick(); });
-    connect(bbExit, &QAction::triggered, this, [this] { bbExitClick(); });
-    connect(bbEditConfig, &QAction::triggered, this, [this] { bbEditConfigClick(); });
-    connect(bbEditCalibration, &QAction::triggered, this, [this] { bbEditCalibrationClick(); });
-    connect(bbAbout, &QAction::triggered, this, [this] { bbAboutClick(); });
-    ServeMenuAccessKeys(*barMain);
+    connect(ui->bbExit, &QAction::triggered, this, [this] { bbExitClick(); });
+    connect(ui->bbEditConfig, &QAction::triggered, this, [this] { bbEditConfigClick(); });
+    connect(ui->bbEditCalibration, &QAction::triggered, this, [this] { bbEditCalibrationClick(); });
+    connect(ui->bbAbout, &QAction::triggered, this, [this] { bbAboutClick(); });
+    ServeMenuAccessKeys(*ui->barMain);
 
-    connect(IndPtotButton, &QToolButton::clicked, this, [this] { IndPtotPropertiesButtonClick(); });
-    connect(IndQTotButton, &QToolButton::clicked, this,
+    connect(ui->IndPtotButton, &QToolButton::clicked, this,
+            [this] { IndPtotPropertiesButtonClick(); });
+    connect(ui->IndQTotButton, &QToolButton::clicked, this,
             [this] { cxButtonEdit1PropertiesButtonClick(); });
-    connect(edRTCButton, &QToolButton::clicked, this, [this] { edRTCPropertiesButtonClick(); });
-    for (QLineEdit* field : {IndPtot, IndQTot, edRTC}) {
+    connect(ui->edRTCButton, &QToolButton::clicked, this, [this] { edRTCPropertiesButtonClick(); });
+    for (QLineEdit* field : {ui->IndPtot, ui->IndQTot, ui->edRTC}) {
         EventHook::Install(*field, [this](QEvent& event) {
             if (event.type() == QEvent::FocusIn)
                 IndPtotEnter();
@@ -36,7 +39,7 @@ void TfrmMain::ConnectCommands() {
     }
 
     ConnectSlaveId();
-    EventHook::Install(*seSlaveID, [this](QEvent& event) {
+    EventHook::Install(*ui->seSlaveID, [this](QEvent& event) {
         // The field has the focus from the start; its editor would take
         // Ctrl+X for cutting text and leave Exit without its shortcut.
         if (event.type() == QEvent::ShortcutOverride)
@@ -46,7 +49,7 @@ void TfrmMain::ConnectCommands() {
 }
 
 bool TfrmMain::IsExitShortcut(const QKeyEvent& key) const {
-    return !bbExit->shortcut().isEmpty() && key.keyCombination() == bbExit->shortcut()[0];
+    return !ui->bbExit->shortcut().isEmpty() && key.keyCombination() == ui->bbExit->shortcut()[0];
 }
 
 // Closing runs the shutdown sequence.

@@ -6,6 +6,7 @@
 #include "modbus/DB_Modbus.h"
 #include "platform/UserInteraction.h"
 #include "shell/Main.h"
+#include "ui_Main.h"
 
 namespace kestro {
 
@@ -36,30 +37,30 @@ void TfrmMain::edRTCPropertiesButtonClick() {
 // The meter and clock fields never keep the focus; their buttons are for
 // the mouse.
 void TfrmMain::IndPtotEnter() {
-    seSlaveID->setFocus(Qt::OtherFocusReason);
+    ui->seSlaveID->setFocus(Qt::OtherFocusReason);
 }
 
 // A value set by the program changes the spin box's text without its
 // editor telling, and text the user deletes changes the editor without the
 // value changing: both are watched.
 void TfrmMain::ConnectSlaveId() {
-    connect(seSlaveID, &QSpinBox::textChanged, this, [this] { cxSpinEdit1PropertiesChange(); });
-    if (auto* editor = seSlaveID->findChild<QLineEdit*>())
+    connect(ui->seSlaveID, &QSpinBox::textChanged, this, [this] { cxSpinEdit1PropertiesChange(); });
+    if (auto* editor = ui->seSlaveID->findChild<QLineEdit*>())
         connect(editor, &QLineEdit::textChanged, this, [this] { cxSpinEdit1PropertiesChange(); });
 }
 
 void TfrmMain::cxSpinEdit1PropertiesChange() {
-    if (seSlaveID->text().isEmpty()) {
+    if (ui->seSlaveID->text().isEmpty()) {
         DB_Modbus.TargetSlave = 1;
-        seSlaveID->setValue(1);  // shows "1" again, also when the value was 1 already
+        ui->seSlaveID->setValue(1);  // shows "1" again, also when the value was 1 already
         return;
     }
-    DB_Modbus.TargetSlave = seSlaveID->value();
+    DB_Modbus.TargetSlave = ui->seSlaveID->value();
     // A text that is no address (0, 248, a leading zero) leaves the value
     // where it was: the field shows again the address the master polls, so
     // that the two never disagree.
-    if (seSlaveID->cleanText() != QString::number(seSlaveID->value()))
-        seSlaveID->setValue(seSlaveID->value());
+    if (ui->seSlaveID->cleanText() != QString::number(ui->seSlaveID->value()))
+        ui->seSlaveID->setValue(ui->seSlaveID->value());
 }
 
 }  // namespace kestro

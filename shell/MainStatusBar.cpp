@@ -10,6 +10,7 @@
 #include "device/DeviceCommands.h"
 #include "platform/Lamp.h"
 #include "shell/Main.h"
+#include "ui_Main.h"
 
 namespace kestro {
 
@@ -92,9 +93,9 @@ Lamp* AddStatusLight(QWidget& panel, const QString& name) {
 }  // namespace
 
 void TfrmMain::setupStatusBar() {
-    QFont small = sbMain->font();
+    QFont small = ui->sbMain->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
-    sbMain->setFont(small);
+    ui->sbMain->setFont(small);
     const int widths[] = {kPortPanelWidth, kFilePanelWidth, kStatusPanelWidth};
     // High enough for two lines at the smallest size ("A A" in no width
     // wraps into two lines).
@@ -104,13 +105,13 @@ void TfrmMain::setupStatusBar() {
                              .boundingRect(QRect(0, 0, 1, 1 << 20), Qt::TextWordWrap, "A A")
                              .height();
     for (int i = 0; i < 3; ++i) {
-        panels_[i] = AddPanel(*sbMain, QString("sbMainPanel%1").arg(i));
+        panels_[i] = AddPanel(*ui->sbMain, QString("sbMainPanel%1").arg(i));
         panels_[i]->setFixedWidth(widths[i]);
         panels_[i]->setMinimumHeight(twoLines + 2 * panels_[i]->frameWidth());
     }
     panels_[0]->installEventFilter(this);
 
-    pnlLeds = new QWidget(sbMain);
+    pnlLeds = new QWidget(ui->sbMain);
     pnlLeds->setObjectName("pnlLeds");
     pnlLeds->setMinimumWidth(kLightsPanelWidth);
     auto* leds = new QHBoxLayout(pnlLeds);
@@ -119,7 +120,7 @@ void TfrmMain::setupStatusBar() {
     LedTx = AddStatusLight(*pnlLeds, "LedTx");
     LedRx = AddStatusLight(*pnlLeds, "LedRx");
     leds->addStretch();
-    sbMain->addPermanentWidget(pnlLeds, 1);
+    ui->sbMain->addPermanentWidget(pnlLeds, 1);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -146,7 +147,7 @@ void TfrmMain::showPort(const std::string& text) {
 
 void TfrmMain::setupConfigView() {
     ConfigView.showFileName = [this](const QString& name) { ShowInPanel(*panels_[1], name); };
-    ConfigView.setSlaveId = [this](int slaveId) { seSlaveID->setValue(slaveId); };
+    ConfigView.setSlaveId = [this](int slaveId) { ui->seSlaveID->setValue(slaveId); };
 }
 
 }  // namespace kestro

@@ -10,6 +10,7 @@
 #include "tools/trend/TrendWindow.h"
 #include "tools/wiring/ConfigFullScale.h"
 #include "tools/wiring/WiringWindow.h"
+#include "ui_Main.h"
 
 namespace kestro {
 
@@ -24,16 +25,16 @@ void bringUp(QWidget& window) {
 }  // namespace
 
 void TfrmMain::setupTools() {
-    recording_ = std::make_unique<RecordingControl>(readings_, *bbRecordReadings, *lblRecording,
-                                                    [] { return Settings.Path; });
+    recording_ = std::make_unique<RecordingControl>(
+        readings_, *ui->bbRecordReadings, *ui->lblRecording, [] { return Settings.Path; });
     // The readings are kept from the start too: a trend opened late, and the
     // service report's last hour, show what came before.
     readings_.subscribe(trendHistory_);
-    connect(bbTrend, &QAction::triggered, this, [this] { bringUp(trendWindow()); });
+    connect(ui->bbTrend, &QAction::triggered, this, [this] { bringUp(trendWindow()); });
     // The link's frames are counted from the start, monitor open or not.
     frames_.subscribe(traffic_);
-    connect(bbTrafficMonitor, &QAction::triggered, this, [this] { bringUp(trafficWindow()); });
-    connect(bbWiringCheck, &QAction::triggered, this, [this] { bringUp(wiringWindow()); });
+    connect(ui->bbTrafficMonitor, &QAction::triggered, this, [this] { bringUp(trafficWindow()); });
+    connect(ui->bbWiringCheck, &QAction::triggered, this, [this] { bringUp(wiringWindow()); });
     report::ReportContext context;
     context.settingsReadFile = [this] { return location_.readFile; };
     context.settingsWriteFile = [this] { return location_.writeFile; };
@@ -51,14 +52,14 @@ void TfrmMain::setupTools() {
         return std::optional<LinkCounts>(traffic_.statistics().counts());
     };
     report_ = std::make_unique<report::ReportControl>(readings_, *this, std::move(context));
-    connect(bbServiceReport, &QAction::triggered, this, [this] { report_->run(); });
-    connect(bbFindAnalyzer, &QAction::triggered, this, &TfrmMain::findAnalyzer);
+    connect(ui->bbServiceReport, &QAction::triggered, this, [this] { report_->run(); });
+    connect(ui->bbFindAnalyzer, &QAction::triggered, this, &TfrmMain::findAnalyzer);
 }
 
 // Modal: while it asks the line, nothing else may post to the engine.
 void TfrmMain::findAnalyzer() {
     FinderWindow finder(
-        platform_, [this](int address) { seSlaveID->setValue(address); }, this);
+        platform_, [this](int address) { ui->seSlaveID->setValue(address); }, this);
     finder.exec();
 }
 
@@ -81,7 +82,7 @@ WiringWindow& TfrmMain::wiringWindow() {
         // one (none could be read at start) there are no full scales to
         // judge by.
         sources.fullScale = [this]() -> std::optional<wiring::FullScale> {
-            if (!siConfiguration->menuAction()->isEnabled())
+            if (!ui->siConfiguration->menuAction()->isEnabled())
                 return std::nullopt;
             return wiring::engineeringFullScale(Config);
         };

@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "platform/Lamp.h"
 #include "shell/Accessibility.h"
 
 namespace kestro {

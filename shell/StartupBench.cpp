@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     RunComSelect = [&](TfrmComSelect& dialog) {
         dialog.show();
         QApplication::processEvents();
-        dialogAfterMain = sinceMain.nsecsElapsed() / 1e6;
+        dialogAfterMain = double(sinceMain.nsecsElapsed()) / 1e6;
         dialogAfterExec = MsSinceExec();
         dialog.accept();
         return dialog.result();

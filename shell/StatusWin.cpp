@@ -1,6 +1,7 @@
 #include "shell/StatusWin.h"
 
 #include "shell/WindowPlacement.h"
+#include "ui_StatusWin.h"
 
 namespace kestro {
 
@@ -16,13 +17,15 @@ void SetType(QLabel& label, int pixels, QFont::Weight weight, bool italic = fals
 }
 }  // namespace
 
-TfrmStatus::TfrmStatus(QWidget* parent) : QDialog(parent) {
-    setupUi(this);
+TfrmStatus::TfrmStatus(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmStatus>()) {
+    ui->setupUi(this);
     MakeFixedDialog(*this, 401, 221);
-    SetType(*lblVarnesk, 37, QFont::Black, true);
-    SetType(*lblVersion, 27, QFont::Bold);
-    SetType(*lblSoftwareDescription, 13, QFont::Normal);
+    SetType(*ui->lblVarnesk, 37, QFont::Black, true);
+    SetType(*ui->lblVersion, 27, QFont::Bold);
+    SetType(*ui->lblSoftwareDescription, 13, QFont::Normal);
 }
+
+TfrmStatus::~TfrmStatus() = default;
 
 void TfrmStatus::showEvent(QShowEvent* event) {
     CentreOnScreen(*this);

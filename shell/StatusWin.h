@@ -3,19 +3,26 @@
 // modally by "About...".
 
 #include <QDialog>
+#include <memory>
 
-#include "ui_StatusWin.h"
+namespace Ui {
+class TfrmStatus;
+}
 
 namespace kestro {
 
-class TfrmStatus : public QDialog, public Ui::TfrmStatus {
+class TfrmStatus : public QDialog {
     Q_OBJECT
 
   public:
     explicit TfrmStatus(QWidget* parent = nullptr);
+    ~TfrmStatus() override;
 
   protected:
     void showEvent(QShowEvent* event) override;
+
+  private:
+    std::unique_ptr<Ui::TfrmStatus> ui;
 };
 
 // The one About window; null until the program entry created it.

@@ -31,11 +31,11 @@ ShapedAnswer AnswerShaper::shape(std::vector<uint8_t> answer) {
     if (roll(faults_.corrupt)) {
         const int index = between(0, int(answer.size()) - 1);
         const int mask = between(1, 255);
-        answer[index] ^= uint8_t(mask);
+        answer[size_t(index)] ^= uint8_t(mask);
         shaped.events.push_back(fault("corrupt").withInt("index", index).withInt("mask", mask));
     }
     if (roll(faults_.garbage)) {
-        std::vector<uint8_t> noise(between(1, 4));
+        std::vector<uint8_t> noise(size_t(between(1, 4)));
         for (uint8_t& b : noise)
             b = uint8_t(between(0, 255));
         answer.insert(answer.begin(), noise.begin(), noise.end());
@@ -68,7 +68,7 @@ std::vector<Piece> AnswerShaper::split(const std::vector<uint8_t>& bytes, Shaped
     for (size_t cut : cuts) {
         const int gap = pieces.empty() ? 0 : between(10, 30);
         longest = std::max(longest, gap);
-        pieces.push_back({gap, std::vector<uint8_t>(bytes.begin() + from, bytes.begin() + cut)});
+        pieces.push_back({gap, std::vector<uint8_t>(bytes.data() + from, bytes.data() + cut)});
         from = cut;
     }
     shaped.events.push_back(fault("split")

@@ -57,14 +57,15 @@ void roundDigits(Decimal& d, int count) {
         d.digits.clear();
         return;
     }
-    const bool up = d.digits[count] >= '5';
-    d.digits.resize(count);
+    const size_t kept = size_t(count);
+    const bool up = d.digits[kept] >= '5';
+    d.digits.resize(kept);
     if (up) {
-        int i = count - 1;
-        while (i >= 0 && d.digits[i] == '9')
-            d.digits[i--] = '0';
-        if (i >= 0) {
-            ++d.digits[i];
+        size_t i = kept;
+        while (i > 0 && d.digits[i - 1] == '9')
+            d.digits[--i] = '0';
+        if (i > 0) {
+            ++d.digits[i - 1];
         } else {
             d.digits.insert(d.digits.begin(), '1');
             ++d.point;
@@ -83,7 +84,7 @@ Decimal significant15(double value) {
 }
 
 char digitAt(const Decimal& d, int index) {
-    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0';
+    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[size_t(index)] : '0';
 }
 
 std::string integerPart(const Decimal& d) {

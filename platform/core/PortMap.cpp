@@ -62,7 +62,7 @@ std::string PortMap::defaultPath(int portNumber) {
 int PortMap::portNumberFromKey(const std::string& key) {
     if (key.size() < 4 || key.size() > 12)
         return 0;
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
         if (std::toupper(static_cast<unsigned char>(key[i])) != "COM"[i])
             return 0;
     }

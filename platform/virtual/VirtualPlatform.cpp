@@ -45,9 +45,9 @@ std::unique_ptr<PortComponent> VirtualPlatform::createPort() {
     return created;
 }
 
-std::unique_ptr<StatusLightMonitor> VirtualPlatform::createStatusLights(PortComponent& port) {
+std::unique_ptr<StatusLightMonitor> VirtualPlatform::createStatusLights(PortComponent& monitored) {
     auto lights = std::make_unique<StatusLightController>(&txLight, &rxLight);
-    lights->setComPort(&port);
+    lights->setComPort(&monitored);
     lights->setMonitoring(true);
     return lights;
 }

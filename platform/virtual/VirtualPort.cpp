@@ -129,9 +129,10 @@ void VirtualPort::sendToMaster(const std::vector<uint8_t>& bytes, int delayMs, i
     int64_t t = std::max(clock_.nowUs() + int64_t(delayMs) * 1000, rxBusyUntil_);
     std::weak_ptr<bool> alive = alive_;
     const uint64_t generation = lineGeneration_;
-    for (size_t pos = 0; pos < bytes.size(); pos += chunkBytes) {
-        const size_t end = std::min(bytes.size(), pos + chunkBytes);
-        std::vector<uint8_t> chunk(bytes.begin() + pos, bytes.begin() + end);
+    const size_t step = size_t(chunkBytes);
+    for (size_t pos = 0; pos < bytes.size(); pos += step) {
+        const size_t end = std::min(bytes.size(), pos + step);
+        std::vector<uint8_t> chunk(bytes.data() + pos, bytes.data() + end);
         t += int64_t(chunk.size()) * charTimeUs();
         clock_.atUs(t, [this, alive, generation, chunk] {
             if (alive.expired() || generation != lineGeneration_)

@@ -62,8 +62,9 @@ void DeviceModel::setClock(const DeviceClock& clock) {
 void DeviceModel::advance(int64_t ms) {
     for (int64_t done = 0; done < ms;) {
         const int64_t step = std::min<int64_t>(kEnergyStepMs, ms - done);
-        const Readings mid = measure((elapsedMs_ + step / 2.0) / 1000.0, faults, scale());
-        const double hours = step / 3600000.0;
+        const Readings mid =
+            measure((double(elapsedMs_) + double(step) / 2.0) / 1000.0, faults, scale());
+        const double hours = double(step) / 3600000.0;
         activeKWh_ += mid.p * hours / 1000.0;
         reactiveKVarh_ += mid.q * hours / 1000.0;
         elapsedMs_ += step;
@@ -84,7 +85,7 @@ PhaseScale DeviceModel::scale() const {
 }
 
 Readings DeviceModel::readings() const {
-    return measure(elapsedMs_ / 1000.0, faults, scale());
+    return measure(double(elapsedMs_) / 1000.0, faults, scale());
 }
 
 uint16_t DeviceModel::statusWord() const {
@@ -120,7 +121,9 @@ uint16_t DeviceModel::quantityStateWord() const {
 InputImage DeviceModel::inputRegisters() const {
     InputImage regs{};
     const Readings r = readings();
-    auto put = [&regs](int address, double value) { putFloat(&regs[address], float(value), true); };
+    auto put = [&regs](int address, double value) {
+        putFloat(&regs[size_t(address)], float(value), true);
+    };
     for (int ph = 0; ph < kPhaseCount; ++ph) {
         put(kInCurrent[ph], r.phase[ph].i);
         put(kInVoltage[ph], r.phase[ph].v);
@@ -146,7 +149,7 @@ HoldingImage DeviceModel::holdingRegisters() const {
     regs[kHoldBaud] = baud_;
     regs[kHoldSlaveID] = uint16_t(pendingAddress_ != 0 ? pendingAddress_ : address_);
     for (int i = 0; i < kFullScaleCount; ++i)
-        putFloat(&regs[kHoldFullScale + 2 * i], fullScale_[i], false);
+        putFloat(&regs[size_t(kHoldFullScale + 2 * i)], fullScale_[i], false);
     putText(&regs[kHoldFirmware], kFirmwareRegisters, firmware_);
     return regs;
 }
@@ -212,7 +215,7 @@ Reply DeviceModel::writeConfiguration(const Request& request) {
         return reject(request, kExIllegalValue, "slave ID");
     float scales[kFullScaleCount];
     for (int i = 0; i < kFullScaleCount; ++i) {
-        scales[i] = getFloat(&v[kHoldFullScale + 2 * i]);
+        scales[i] = getFloat(&v[size_t(kHoldFullScale + 2 * i)]);
         if (!positiveFinite(scales[i]))
             return reject(request, kExIllegalValue, "full scale");
     }
@@ -238,7 +241,7 @@ Reply DeviceModel::writeCalibration(const Request& request) {
         return reject(request, kExIllegalValue, "control word");
     float points[kCalPointCount];
     for (int i = 0; i < kCalPointCount; ++i)
-        points[i] = getFloat(&v[kCalPoints - kBlockCalibration.address() + 2 * i]);
+        points[i] = getFloat(&v[size_t(kCalPoints - kBlockCalibration.address() + 2 * i)]);
     for (int ph = 0; ph < kPhaseCount; ++ph) {
         const bool power = testBit(control, kQtyActive[ph]) || testBit(control, kQtyReactive[ph]);
         const bool voltage = power || testBit(control, kQtyVoltage[ph]);

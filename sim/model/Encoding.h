@@ -48,7 +48,8 @@ inline int fromBcd(uint8_t bcd) {
 inline void putText(uint16_t* regs, int count, const std::string& text) {
     for (int i = 0; i < count; ++i) {
         auto at = [&](size_t pos) { return uint8_t(pos < text.size() ? text[pos] : ' '); };
-        regs[i] = uint16_t(at(2 * i + 1) << 8 | at(2 * i));
+        const size_t first = 2 * size_t(i);
+        regs[i] = uint16_t(at(first + 1) << 8 | at(first));
     }
 }
 

@@ -10,7 +10,7 @@
 namespace kestro::sim {
 
 struct Event {
-    explicit Event(std::string name) : name(std::move(name)) {}
+    explicit Event(std::string eventName) : name(std::move(eventName)) {}
 
     Event& withInt(const std::string& key, int64_t value);
     Event& withNumber(const std::string& key, double value);  // non-finite prints as null

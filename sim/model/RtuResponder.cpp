@@ -80,8 +80,8 @@ void RtuResponder::receive(VirtualPort& port, const std::weak_ptr<int>& portAliv
     }
     frame_.insert(frame_.end(), bytes.begin(), bytes.end());
     while (const size_t length = completeLength(frame_)) {
-        const std::vector<uint8_t> frame(frame_.begin(), frame_.begin() + length);
-        frame_.erase(frame_.begin(), frame_.begin() + length);
+        const std::vector<uint8_t> frame(frame_.data(), frame_.data() + length);
+        frame_.erase(frame_.begin(), frame_.begin() + std::ptrdiff_t(length));
         serveFrame(port, frame);
     }
     if (frame_.empty())

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "device/DeviceCommands.h"
@@ -15,6 +16,7 @@
 #include "shell/Comselect.h"
 #include "shell/StatusWin.h"
 #include "tests/accessibility/AccessibilityFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -33,7 +35,7 @@ void ExpectTabReachesEveryInput(QWidget& window, QStringList expected = {}) {
 }
 
 TEST_F(KeyboardTest, TabReachesEveryInputOfTheMainWindow) {
-    EXPECT_EQ(QApplication::focusWidget(), main->seSlaveID)
+    EXPECT_EQ(QApplication::focusWidget(), Named<QSpinBox>(*main, "seSlaveID"))
         << "the focus starts in the Slave ID field";
     ExpectTabReachesEveryInput(*main,
                                {"IndPtotButton", "IndQTotButton", "edRTCButton", "sbMainPanel0"});

@@ -1,5 +1,6 @@
 #include "tests/commands/CommandsFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include "modbus/Driver_Modbus.h"
 #include "platform/Regional.h"
 #include "shell/Program.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 
@@ -91,7 +93,7 @@ void CommandsTest::activate() {
 
 QString CommandsTest::pressInConfigDialog(const char* button) {
     QString status;
-    const bool shown = whileShown(*window->bbEditConfig, *eng, [&] {
+    const bool shown = whileShown(*Named<QAction>(*window, "bbEditConfig"), *eng, [&] {
         eng->findChild<QPushButton*>(button)->click();
         if (eng->findChild<QWidget*>("pnlStatus")->isVisible()) {
             status = eng->findChild<QLabel*>("lblStatus")->text();

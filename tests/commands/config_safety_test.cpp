@@ -3,10 +3,13 @@
 // calibration point typed with the other decimal separator, a file the user
 // may not write, files of every size Kestro writes, and keys typed while a
 // command waits.
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,6 +24,7 @@
 #include "device/DeviceCommands.h"
 #include "modbus/Driver_Modbus.h"
 #include "tests/commands/CommandsFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -75,9 +79,9 @@ TEST_F(ConfigSafetyTest, ALastConfigurationThatFailsToLoadCannotBeSavedOver) {
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].text, "'abc' is not a valid floating point value");
-    EXPECT_FALSE(window->bbSaveConfiguration->isEnabled());
-    EXPECT_FALSE(window->bbSaveConfigurationAs->isEnabled());
-    EXPECT_FALSE(window->siConfiguration->menuAction()->isEnabled());
+    EXPECT_FALSE(Named<QAction>(*window, "bbSaveConfiguration")->isEnabled());
+    EXPECT_FALSE(Named<QAction>(*window, "bbSaveConfigurationAs")->isEnabled());
+    EXPECT_FALSE(Named<QMenu>(*window, "siConfiguration")->menuAction()->isEnabled());
     close();
     EXPECT_EQ(readFile(inProgram("plant.cfg")), text);
 }
@@ -88,7 +92,7 @@ TEST_F(ConfigSafetyTest, ADownloadOfChangedValuesLeavesThemUnsaved) {
     bool savedAfterChanged = true;
     // The sample's 19200 baud is asked about at each download.
     interaction.answers = {Answer::Yes, Answer::Yes};
-    whileShown(*window->bbEditConfig, *eng, [&] {
+    whileShown(*Named<QAction>(*window, "bbEditConfig"), *eng, [&] {
         // The record as loaded: nothing to save.
         eng->findChild<QPushButton*>("btnDownload")->click();
         savedAfterUnchanged = ConfigSaved;
@@ -125,7 +129,7 @@ TEST_F(ConfigSafetyTest, KeysTypedWhileACommandWaitsChangeNoField) {
         wait();
     };
     interaction.answers = {Answer::Yes};  // the sample's 19200 baud
-    whileShown(*window->bbEditConfig, *eng, [&] {
+    whileShown(*Named<QAction>(*window, "bbEditConfig"), *eng, [&] {
         auto* download = eng->findChild<QPushButton*>("btnDownload");
         download->setFocus();
         QTest::keyClick(download, Qt::Key_Space);
@@ -212,7 +216,7 @@ TEST_F(ConfigSafetyTest, LargeFilesAreReadAndOnlyAbsurdOnesRefusedForTheirSize) 
     ASSERT_GT(QFileInfo(inProgram("large.cfg")).size(), 2 * 1024 * 1024);
 
     interaction.files = {inProgram("large.cfg")};
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
     EXPECT_TRUE(interaction.messages.empty()) << interaction.messages[0].text.toStdString();
     EXPECT_EQ(Config.Name.size(), large.Name.size());
     EXPECT_EQ(Settings.FileName, "large.cfg");
@@ -223,7 +227,7 @@ TEST_F(ConfigSafetyTest, LargeFilesAreReadAndOnlyAbsurdOnesRefusedForTheirSize) 
     ASSERT_TRUE(huge.resize(64 * 1024 * 1024 + 1));  // sparse: costs no disk
     huge.close();
     interaction.files = {inProgram("huge.cfg")};
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].text,
               "huge.cfg is too large to be a configuration file (over 64 MiB).");
@@ -268,7 +272,7 @@ TEST_P(CalibrationSeparatorTest, ASeparatorIsNeverDroppedFromACalibrationPoint) 
     const QString local = QString("1") + own + "5";
     QString shownForeign, shownLocal;
     const size_t writesBefore = writes().size();
-    whileShown(*window->bbEditCalibration, *cal, [&] {
+    whileShown(*Named<QAction>(*window, "bbEditCalibration"), *cal, [&] {
         auto* field = cal->findChild<QLineEdit*>("meCalIs");
         field->setFocus();
         field->selectAll();

@@ -2,13 +2,16 @@
 // and clock buttons, the Slave ID field, and the port chosen again from the
 // status bar while the master polls.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include "device/DeviceCommands.h"
 #include "modbus/Driver_Modbus.h"
 #include "tests/commands/CommandsFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -22,12 +25,12 @@ class FieldsTest : public CommandsTest {
     }
     // Replaces the Slave ID field's text by typing.
     void typeSlaveId(const QString& text) {
-        window->seSlaveID->setFocus();
-        window->seSlaveID->selectAll();
+        Named<QSpinBox>(*window, "seSlaveID")->setFocus();
+        Named<QSpinBox>(*window, "seSlaveID")->selectAll();
         if (text.isEmpty())
-            QTest::keyClick(window->seSlaveID, Qt::Key_Delete);
+            QTest::keyClick(Named<QSpinBox>(*window, "seSlaveID"), Qt::Key_Delete);
         else
-            QTest::keyClicks(window->seSlaveID, text);
+            QTest::keyClicks(Named<QSpinBox>(*window, "seSlaveID"), text);
     }
 };
 
@@ -40,13 +43,13 @@ TEST_F(FieldsTest, MeterAndClockButtonsAskAndWriteTheirBlockOnYesOnly) {
         PresetWrite block;
     };
     const Case cases[] = {
-        {window->IndPtotButton,
+        {Named<QToolButton>(*window, "IndPtotButton"),
          "Are you sure you want to reset the kWh meter ?",
          {200, {40617, 1}}},
-        {window->IndQTotButton,
+        {Named<QToolButton>(*window, "IndQTotButton"),
          "Are you sure you want to reset the kVarh meter ?",
          {200, {40617, 2}}},
-        {window->edRTCButton,
+        {Named<QToolButton>(*window, "edRTCButton"),
          "Are you sure you want to set the RTC ?",
          {300, {0x3507, 0x1403, 0x1209, 0x0026}}},
     };
@@ -81,27 +84,29 @@ TEST_F(FieldsTest, MeterAndClockButtonsAskAndWriteTheirBlockOnYesOnly) {
 
 TEST_F(FieldsTest, EnteringAMeterOrTheClockFieldMovesTheFocusToTheSlaveId) {
     activate();
-    for (QLineEdit* field : {window->IndPtot, window->IndQTot, window->edRTC}) {
+    for (QLineEdit* field :
+         {Named<QLineEdit>(*window, "IndPtot"), Named<QLineEdit>(*window, "IndQTot"),
+          Named<QLineEdit>(*window, "edRTC")}) {
         SCOPED_TRACE(field->objectName().toStdString());
-        window->cbSwapFloat->setFocus();
+        Named<QCheckBox>(*window, "cbSwapFloat")->setFocus();
         QTest::mouseClick(field, Qt::LeftButton);
-        EXPECT_EQ(QApplication::focusWidget(), window->seSlaveID);
+        EXPECT_EQ(QApplication::focusWidget(), Named<QSpinBox>(*window, "seSlaveID"));
     }
 }
 
 TEST_F(FieldsTest, TheSlaveIdNamesTheSlaveOfTheNextRequest) {
     typeSlaveId("17");
-    EXPECT_EQ(window->seSlaveID->value(), 17);
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 17);
     EXPECT_EQ(nextRequest().at(0), 0x11);
 
     typeSlaveId("");
-    EXPECT_EQ(window->seSlaveID->text(), "1");
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->text(), "1");
     EXPECT_EQ(DB_Modbus.TargetSlave, 1);
     EXPECT_EQ(nextRequest().at(0), 0x01);
 
     // Cleared while it shows 1 already: "1" again all the same.
     typeSlaveId("");
-    EXPECT_EQ(window->seSlaveID->text(), "1");
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->text(), "1");
 }
 
 // A text that is no address leaves the field showing the address that is
@@ -113,7 +118,7 @@ TEST_F(FieldsTest, TheSlaveIdFieldAlwaysShowsTheAddressPolled) {
         typeSlaveId("17");
         typeSlaveId(typed);
         const uint8_t polled = nextRequest().at(0);
-        EXPECT_EQ(window->seSlaveID->text(), QString::number(polled));
+        EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->text(), QString::number(polled));
         EXPECT_EQ(DB_Modbus.TargetSlave, polled);
     }
 }

@@ -1,9 +1,14 @@
 // New, Open, Save and Save As from the File menu: which file becomes the
 // current one, what is asked, what reaches the disk, and what a cancel or a
 // failure leaves as it was.
+#include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QSpinBox>
 
 #include "tests/commands/CommandsFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -11,8 +16,9 @@ namespace {
 const QString kPrompt = "Current configuration not saved. Save ?";
 
 bool ConfigCommandsEnabled(const TfrmMain& w) {
-    return w.bbSaveConfiguration->isEnabled() && w.bbSaveConfigurationAs->isEnabled() &&
-           w.siConfiguration->menuAction()->isEnabled();
+    return Named<QAction>(w, "bbSaveConfiguration")->isEnabled() &&
+           Named<QAction>(w, "bbSaveConfigurationAs")->isEnabled() &&
+           Named<QMenu>(w, "siConfiguration")->menuAction()->isEnabled();
 }
 
 // What the program holds as the current configuration.
@@ -64,7 +70,7 @@ TEST_F(FileCommandsTest, NewAsksToSaveUnsavedChangesAndGoesOnUnlessCancelled) {
         interaction.answers = {c.answer};
         interaction.files = {std::nullopt};
 
-        window->bbNewConfig->trigger();
+        Named<QAction>(*window, "bbNewConfig")->trigger();
 
         ASSERT_EQ(interaction.messages.size(), 1u);
         EXPECT_EQ(interaction.messages[0].text, kPrompt);
@@ -84,7 +90,7 @@ TEST_F(FileCommandsTest, NewAsksToSaveUnsavedChangesAndGoesOnUnlessCancelled) {
         if (c.newGoesOn) {
             EXPECT_EQ(current(), (Current{"RVX82AUNTITLED.CFG", programPath(), "RVX82AUNTITLED.CFG",
                                           defaults(), false}));
-            EXPECT_EQ(window->seSlaveID->value(), 1);
+            EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 1);
         } else {
             EXPECT_EQ(current(), before);
         }
@@ -107,7 +113,7 @@ TEST_F(FileCommandsTest, NewWithYesSavesTheChangesWhereTheDialogSaysThenStartsAf
     interaction.answers = {Answer::Yes};
     interaction.files = {inProgram("kept.cfg")};
 
-    window->bbNewConfig->trigger();
+    Named<QAction>(*window, "bbNewConfig")->trigger();
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].text, kPrompt);
@@ -117,7 +123,7 @@ TEST_F(FileCommandsTest, NewWithYesSavesTheChangesWhereTheDialogSaysThenStartsAf
     EXPECT_EQ(readFile(inProgram("plant.cfg")), onDisk);
     EXPECT_EQ(current(), (Current{"RVX82AUNTITLED.CFG", programPath(), "RVX82AUNTITLED.CFG",
                                   defaults(), false}));
-    EXPECT_EQ(window->seSlaveID->value(), 1);
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 1);
     ConfigSaved = true;  // nothing to ask at the close
 }
 
@@ -125,12 +131,12 @@ TEST_F(FileCommandsTest, NewThenSaveWritesTheUntitledFileWithoutADialog) {
     startProgram();
     ASSERT_FALSE(ConfigCommandsEnabled(*window));
 
-    window->bbNewConfig->trigger();
+    Named<QAction>(*window, "bbNewConfig")->trigger();
     EXPECT_TRUE(ConfigCommandsEnabled(*window));
-    EXPECT_FALSE(window->siCalibration->menuAction()->isEnabled());
+    EXPECT_FALSE(Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled());
     EXPECT_FALSE(QFile::exists(inProgram("RVX82AUNTITLED.CFG")));
 
-    window->bbSaveConfiguration->trigger();
+    Named<QAction>(*window, "bbSaveConfiguration")->trigger();
     EXPECT_TRUE(interaction.messages.empty());
     EXPECT_TRUE(interaction.dialogs.empty());
     EXPECT_TRUE(ConfigSaved);
@@ -144,7 +150,7 @@ TEST_F(FileCommandsTest, OpenOfAMissingFileAgreedToCreateStartsDefaultsUnderItsN
     startProgram();
     interaction.files = {inProgram("fresh.cfg")};
 
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
 
     ASSERT_EQ(interaction.dialogs.size(), 1u);
     const FileDialogRequest& open = interaction.dialogs[0];
@@ -160,7 +166,7 @@ TEST_F(FileCommandsTest, OpenOfAMissingFileAgreedToCreateStartsDefaultsUnderItsN
     EXPECT_FALSE(QFile::exists(inProgram("fresh.cfg")));
     EXPECT_TRUE(interaction.messages.empty());
 
-    window->bbSaveConfiguration->trigger();
+    Named<QAction>(*window, "bbSaveConfiguration")->trigger();
     EXPECT_TRUE(QFile::exists(inProgram("fresh.cfg")));
 }
 
@@ -170,13 +176,13 @@ TEST_F(FileCommandsTest, OpenOfAWrongSignatureWhileNothingIsLoadedEnablesTheComm
     const Current before = current();
     interaction.files = {inProgram("other.cfg")};
 
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].text, "other.cfg is not a valid configuration file");
     EXPECT_EQ(current(), before);
     EXPECT_TRUE(ConfigCommandsEnabled(*window));
-    EXPECT_FALSE(window->siCalibration->menuAction()->isEnabled());
+    EXPECT_FALSE(Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled());
 }
 
 TEST_F(FileCommandsTest, ACancelledDialogChangesNothing) {
@@ -186,8 +192,8 @@ TEST_F(FileCommandsTest, ACancelledDialogChangesNothing) {
     const QByteArray onDisk = readFile(inProgram("plant.cfg"));
     interaction.files = {std::nullopt, std::nullopt};
 
-    window->bbOpenConfig->trigger();
-    window->bbSaveConfigurationAs->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
+    Named<QAction>(*window, "bbSaveConfigurationAs")->trigger();
 
     ASSERT_EQ(interaction.dialogs.size(), 2u);
     const FileDialogRequest& saveAs = interaction.dialogs[1];
@@ -207,10 +213,11 @@ TEST_F(FileCommandsTest, SaveAsMakesTheChosenFileCurrent) {
     const QString chosen = programDir.filePath("archive/copy.cfg");
     interaction.files = {chosen};
 
-    window->bbSaveConfigurationAs->trigger();
+    Named<QAction>(*window, "bbSaveConfigurationAs")->trigger();
 
-    EXPECT_EQ(current(), (Current{"copy.cfg", programDir.filePath("archive") + "/", "COPY.CFG",
-                                  describe(sample()), true}));
+    EXPECT_EQ(current(),
+              (Current{"copy.cfg", QDir::toNativeSeparators(programDir.filePath("archive") + "/"),
+                       "COPY.CFG", describe(sample()), true}));
     EXPECT_EQ(section(chosen, "SYSTEM").value("Name"), "Feeder 3");
 }
 
@@ -222,7 +229,7 @@ TEST_F(FileCommandsTest, AFailedSaveAsKeepsTheCurrentFile) {
     const Current before = current();
     interaction.files = {programDir.filePath("no such folder/copy.cfg")};
 
-    window->bbSaveConfigurationAs->trigger();
+    Named<QAction>(*window, "bbSaveConfigurationAs")->trigger();
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].kind, MessageKind::Error);
@@ -250,12 +257,13 @@ TEST_P(OpenTest, OpensTheChosenFileAndPollsItsSlave) {
     ASSERT_EQ(section(chosen, "ENG").value("Ir Input FS"), local("2.5"));
     interaction.files = {chosen};
 
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
 
     EXPECT_TRUE(interaction.messages.empty());
-    EXPECT_EQ(current(), (Current{"Other.cfg", programDir.filePath("site") + "/", "OTHER.CFG",
-                                  describe(other), true}));
-    EXPECT_EQ(window->seSlaveID->value(), 5);
+    EXPECT_EQ(current(),
+              (Current{"Other.cfg", QDir::toNativeSeparators(programDir.filePath("site") + "/"),
+                       "OTHER.CFG", describe(other), true}));
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 5);
     EXPECT_EQ(nextRequest().at(0), 5);
 }
 
@@ -273,16 +281,16 @@ TEST_P(OpenTest, ALoadThatStopsAtABadNumberLeavesTheCurrentConfigurationAsItWas)
     const Current before = current();
     interaction.files = {broken};
 
-    window->bbOpenConfig->trigger();
+    Named<QAction>(*window, "bbOpenConfig")->trigger();
 
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(interaction.messages[0].text, "'2..5' is not a valid floating point value");
     EXPECT_EQ(current(), before);
-    EXPECT_EQ(window->seSlaveID->value(), 17);
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 17);
     EXPECT_TRUE(ConfigCommandsEnabled(*window));
 
     Config.Name = "Feeder 3, checked";
-    window->bbSaveConfiguration->trigger();
+    Named<QAction>(*window, "bbSaveConfiguration")->trigger();
     EXPECT_EQ(readFile(broken), brokenText);
     EXPECT_EQ(section(inProgram("plant.cfg"), "SYSTEM").value("Name"), "Feeder 3, checked");
 }

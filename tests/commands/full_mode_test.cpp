@@ -1,10 +1,15 @@
 // Full mode: the chord in the Slave ID field that opens the Calibration
 // menu, and the calibration dialog behind it.
+#include <QAction>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 
 #include "shell/EventHook.h"
 #include "tests/commands/CommandsFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -15,17 +20,19 @@ class FullModeTest : public CommandsTest {
         CommandsTest::SetUp();
         startProgram();  // nothing loaded: full mode does not need a configuration
         activate();
-        window->seSlaveID->setFocus();
+        Named<QSpinBox>(*window, "seSlaveID")->setFocus();
     }
     void chord(Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
-        QTest::keyClick(window->seSlaveID, Qt::Key_F11, modifiers);
+        QTest::keyClick(Named<QSpinBox>(*window, "seSlaveID"), Qt::Key_F11, modifiers);
     }
-    bool calibrationEnabled() const { return window->siCalibration->menuAction()->isEnabled(); }
+    bool calibrationEnabled() const {
+        return Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled();
+    }
     // A key the field does not consume goes on to the field's group.
     int keysPassedOn() {
         if (!watching_) {
             watching_ = true;
-            EventHook::Install(*window->gbSlaveId, [this](QEvent& event) {
+            EventHook::Install(*Named<QGroupBox>(*window, "gbSlaveId"), [this](QEvent& event) {
                 passedOn_ += event.type() == QEvent::KeyPress &&
                              static_cast<QKeyEvent&>(event).key() == Qt::Key_F11;
                 return false;
@@ -54,7 +61,7 @@ TEST_F(FullModeTest, TheChordAsksOnceAndYesOpensTheCalibrationMenu) {
     EXPECT_EQ(window->windowTitle(), "Kestro V2.21 (full)");
     EXPECT_TRUE(calibrationEnabled());
     EXPECT_TRUE(FullMode);
-    EXPECT_FALSE(window->siConfiguration->menuAction()->isEnabled());
+    EXPECT_FALSE(Named<QMenu>(*window, "siConfiguration")->menuAction()->isEnabled());
     EXPECT_EQ(keysPassedOn(), 0);
 
     chord();
@@ -62,7 +69,7 @@ TEST_F(FullModeTest, TheChordAsksOnceAndYesOpensTheCalibrationMenu) {
     EXPECT_EQ(interaction.messages.size(), 1u);
     EXPECT_EQ(window->windowTitle(), "Kestro V2.21 (full)");
 
-    EXPECT_TRUE(whileShown(*window->bbEditCalibration, *cal, [] {}));
+    EXPECT_TRUE(whileShown(*Named<QAction>(*window, "bbEditCalibration"), *cal, [] {}));
 }
 
 TEST_F(FullModeTest, NoLeavesNormalModeAndTheChordAsksAgain) {
@@ -88,7 +95,7 @@ TEST_F(FullModeTest, AnyOtherKeyOrModifierDoesNothing) {
         {Qt::Key_F10, Qt::AltModifier},
     };
     for (const auto& [key, modifiers] : keys)
-        QTest::keyClick(window->seSlaveID, key, modifiers);
+        QTest::keyClick(Named<QSpinBox>(*window, "seSlaveID"), key, modifiers);
     EXPECT_TRUE(interaction.messages.empty());
     EXPECT_TRUE(interaction.beeps.empty());
     EXPECT_FALSE(calibrationEnabled());
@@ -96,9 +103,9 @@ TEST_F(FullModeTest, AnyOtherKeyOrModifierDoesNothing) {
 }
 
 TEST_F(FullModeTest, TheChordWithAMouseButtonHeldDoesNothing) {
-    QTest::mousePress(window->seSlaveID, Qt::LeftButton);
+    QTest::mousePress(Named<QSpinBox>(*window, "seSlaveID"), Qt::LeftButton);
     chord();
-    QTest::mouseRelease(window->seSlaveID, Qt::LeftButton);
+    QTest::mouseRelease(Named<QSpinBox>(*window, "seSlaveID"), Qt::LeftButton);
     EXPECT_TRUE(interaction.messages.empty());
     EXPECT_FALSE(calibrationEnabled());
 }
@@ -106,9 +113,9 @@ TEST_F(FullModeTest, TheChordWithAMouseButtonHeldDoesNothing) {
 TEST_F(FullModeTest, EnabledCommandsKeepTheCalibrationMenuInFullMode) {
     interaction.answers = {Answer::Yes};
     chord();
-    window->bbNewConfig->trigger();
+    Named<QAction>(*window, "bbNewConfig")->trigger();
     EXPECT_TRUE(calibrationEnabled());
-    EXPECT_TRUE(window->siConfiguration->menuAction()->isEnabled());
+    EXPECT_TRUE(Named<QMenu>(*window, "siConfiguration")->menuAction()->isEnabled());
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The menus as the keyboard reaches them, and pictures of each menu open
 // and of full mode.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
 #include "tests/commands/CommandsFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -19,7 +22,7 @@ class MenusTest : public CommandsTest {
         CommandsTest::SetUp();
         startProgramWith("plant.cfg", sample());
         activate();
-        window->seSlaveID->setFocus();
+        Named<QSpinBox>(*window, "seSlaveID")->setFocus();
     }
 
     // The menu that the access key Alt+`key` opened, if any.
@@ -64,9 +67,9 @@ class MenusTest : public CommandsTest {
 
 TEST_F(MenusTest, AccessKeysOpenTheirMenus) {
     const std::tuple<Qt::Key, QMenu*, const char*> keys[] = {
-        {Qt::Key_F, window->siFile, "menu-file"},
-        {Qt::Key_C, window->siConfiguration, "menu-configuration"},
-        {Qt::Key_H, window->siHelp, "menu-help"},
+        {Qt::Key_F, Named<QMenu>(*window, "siFile"), "menu-file"},
+        {Qt::Key_C, Named<QMenu>(*window, "siConfiguration"), "menu-configuration"},
+        {Qt::Key_H, Named<QMenu>(*window, "siHelp"), "menu-help"},
     };
     // Twice round: a key pressed again opens its menu again, and one
     // menu's key does not spoil the next one's.
@@ -86,16 +89,17 @@ TEST_F(MenusTest, AccessKeysOpenTheirMenus) {
 // opens them in turn.
 TEST_F(MenusTest, InFullModeTheAccessKeyCOpensBothMenusInTurn) {
     interaction.answers = {Answer::Yes};
-    QTest::keyClick(window->seSlaveID, Qt::Key_F11, Qt::AltModifier);
+    QTest::keyClick(Named<QSpinBox>(*window, "seSlaveID"), Qt::Key_F11, Qt::AltModifier);
     ASSERT_TRUE(FullMode);
     savePicture("full-mode");
 
-    QMenu* const expected[] = {window->siConfiguration, window->siCalibration,
-                               window->siConfiguration};
+    QMenu* const expected[] = {Named<QMenu>(*window, "siConfiguration"),
+                               Named<QMenu>(*window, "siCalibration"),
+                               Named<QMenu>(*window, "siConfiguration")};
     for (QMenu* menu : expected) {
         QMenu* opened = openWith(Qt::Key_C);
         EXPECT_EQ(opened, menu) << menu->title().toStdString();
-        if (opened == window->siCalibration)
+        if (opened == Named<QMenu>(*window, "siCalibration"))
             savePicture("menu-calibration", opened);
         closeMenus();
     }
@@ -105,13 +109,15 @@ TEST_F(MenusTest, InFullModeTheAccessKeyCOpensBothMenusInTurn) {
 // so that Enter runs it, also for the two menus that share their key.
 TEST_F(MenusTest, AMenuOpenedByItsAccessKeyHighlightsItsFirstEntry) {
     interaction.answers = {Answer::Yes};
-    QTest::keyClick(window->seSlaveID, Qt::Key_F11, Qt::AltModifier);
+    QTest::keyClick(Named<QSpinBox>(*window, "seSlaveID"), Qt::Key_F11, Qt::AltModifier);
     ASSERT_TRUE(FullMode);
     const std::tuple<Qt::Key, QMenu*, QAction*> cases[] = {
-        {Qt::Key_F, window->siFile, window->bbNewConfig},
-        {Qt::Key_C, window->siConfiguration, window->bbEditConfig},
-        {Qt::Key_C, window->siCalibration, window->bbEditCalibration},
-        {Qt::Key_H, window->siHelp, window->bbAbout},
+        {Qt::Key_F, Named<QMenu>(*window, "siFile"), Named<QAction>(*window, "bbNewConfig")},
+        {Qt::Key_C, Named<QMenu>(*window, "siConfiguration"),
+         Named<QAction>(*window, "bbEditConfig")},
+        {Qt::Key_C, Named<QMenu>(*window, "siCalibration"),
+         Named<QAction>(*window, "bbEditCalibration")},
+        {Qt::Key_H, Named<QMenu>(*window, "siHelp"), Named<QAction>(*window, "bbAbout")},
     };
     for (const auto& [key, menu, first] : cases) {
         SCOPED_TRACE(menu->title().toStdString());
@@ -124,7 +130,7 @@ TEST_F(MenusTest, AMenuOpenedByItsAccessKeyHighlightsItsFirstEntry) {
 
 TEST_F(MenusTest, AltFEnterStartsANewConfiguration) {
     QMenu* file = openWith(Qt::Key_F);
-    ASSERT_EQ(file, window->siFile);
+    ASSERT_EQ(file, Named<QMenu>(*window, "siFile"));
     QTest::keyClick(file, Qt::Key_Return);
     EXPECT_EQ(Settings.FileName, "RVX82AUNTITLED.CFG");
     EXPECT_EQ(window->sbMainPanel(1)->text(), "RVX82AUNTITLED.CFG");
@@ -132,7 +138,7 @@ TEST_F(MenusTest, AltFEnterStartsANewConfiguration) {
 
 TEST_F(MenusTest, AltHEnterOpensAbout) {
     QMenu* help = openWith(Qt::Key_H);
-    ASSERT_EQ(help, window->siHelp);
+    ASSERT_EQ(help, Named<QMenu>(*window, "siHelp"));
     bool shown = false;
     QTimer::singleShot(0, about.get(), [&] {
         shown = about->isVisible();
@@ -145,11 +151,11 @@ TEST_F(MenusTest, AltHEnterOpensAbout) {
 // The Slave ID field has the focus from the start; Ctrl+X there is Exit,
 // not a cut of its text.
 TEST_F(MenusTest, CtrlXInTheSlaveIdFieldExits) {
-    ASSERT_EQ(QApplication::focusWidget(), window->seSlaveID);
-    window->seSlaveID->selectAll();
-    QTest::keyClick(window->seSlaveID, Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Named<QSpinBox>(*window, "seSlaveID"));
+    Named<QSpinBox>(*window, "seSlaveID")->selectAll();
+    QTest::keyClick(Named<QSpinBox>(*window, "seSlaveID"), Qt::Key_X, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->seSlaveID->value(), sample().SlaveID);
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), sample().SlaveID);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Other",
                 {PortFault::Other, "/dev/ttyS0", "Input/output error", ""},
                 "COM1 (/dev/ttyS0) cannot be opened: Input/output error."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PortProblemsTest, AnUnpluggedAdapterIsSaidUntilItIsBack) {
     startProgram();

@@ -1,11 +1,13 @@
 // The configuration dialog's Upload and Download as the main window runs
 // them: the file an upload goes to, the offer to save first, and what the
 // analyzer receives.
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
 #include "device/Utility.h"
 #include "tests/commands/CommandsFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -108,7 +110,7 @@ TEST_P(DownloadTest, SwapWordsDoesNotChangeTheWordOrderOfADownload) {
     startProgramWith("plant.cfg", record);
     for (const bool swap : {true, false}) {
         SCOPED_TRACE(swap ? "Swap Words checked" : "Swap Words cleared");
-        window->cbSwapFloat->setChecked(swap);
+        Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(swap);
         const size_t before = writes().size();
         interaction.answers = {Answer::Yes};  // the sample's 19200 baud
         EXPECT_EQ(pressInConfigDialog("btnDownload"), "Configuration downloaded.");

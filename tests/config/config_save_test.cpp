@@ -162,7 +162,8 @@ TEST_P(WriteConfigFileTest, FailedSavesReportAndKeepEverything) {
         EXPECT_FALSE(c.save()) << c.file.toStdString();
         ASSERT_EQ(interaction.messages.size(), 1u);
         EXPECT_EQ(interaction.messages[0].kind, MessageKind::Error);
-        EXPECT_TRUE(interaction.messages[0].text.contains(c.folder + c.file))
+        EXPECT_TRUE(
+            interaction.messages[0].text.contains(QDir::toNativeSeparators(c.folder + c.file)))
             << interaction.messages[0].text.toStdString();
         EXPECT_FALSE(ConfigSaved);
         EXPECT_TRUE(shownFileNames.empty());

@@ -203,7 +203,7 @@ TEST_F(ConfigCommandTest, UploadReadsTheConfigurationIntoConfigAndTheDialog) {
               QString("RVX82A V2.21").leftJustified(50, ' ') + QChar(0) + QChar(0));
     EXPECT_EQ(Config.Name, before.Name);
     for (int i = 12; i < 18; ++i)
-        EXPECT_EQ(Config.*ConfigFloats[i], before.*ConfigFloats[i]);
+        EXPECT_EQ(Config.*ConfigFloats[size_t(i)], before.*ConfigFloats[size_t(i)]);
     EXPECT_FALSE(ConfigSaved);
 
     const QString point = QLocale().decimalPoint();
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteCommand{"Download", "Configuration download failed.", false,
                                    DownloadConfig},
                       WriteCommand{"Calibration", "Calibration failed.", true, CalibrateDevice}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class PostedCommandTest : public DialogTest {
   protected:

@@ -1,12 +1,15 @@
 #include "tests/e2e/KestroFixture.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include "config/Configuration.h"
 #include "platform/core/PortMap.h"
 #include "shell/Comselect.h"
 #include "shell/MainState.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 
@@ -14,13 +17,13 @@ namespace {
 
 // The user picks COM1 and presses OK; any other list is a failure.
 int ChooseCom1(TfrmComSelect& dialog) {
-    const int com1 = dialog.cbComPorts->findText("COM1");
+    const int com1 = Named<QComboBox>(dialog, "cbComPorts")->findText("COM1");
     if (com1 < 0) {
         ADD_FAILURE() << "COM1 is not offered in the port selection dialog";
         return int(QDialog::Rejected);
     }
-    dialog.cbComPorts->setCurrentIndex(com1);
-    QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+    Named<QComboBox>(dialog, "cbComPorts")->setCurrentIndex(com1);
+    QTest::mouseClick(Named<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
     return dialog.result();
 }
 

@@ -16,6 +16,7 @@
 #include "config/Configuration.h"
 #include "shell/MainState.h"
 #include "tests/e2e/KestroFixture.h"
+#include "tests/support/Named.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/WhileShown.h"
 
@@ -110,7 +111,7 @@ TEST_P(DeviceCommandsOnSimulator, DownloadWritesTheFullScalesIntoTheAnalyzer) {
         {"meEngVs", "eng_vs", "11000", 11000}, {"meEngVt", "eng_vt", "660", 660},
     };
     QString outcome;
-    ASSERT_TRUE(whileShown(*window().bbEditConfig, *frmEng, [&] {
+    ASSERT_TRUE(whileShown(*Named<QAction>(window(), "bbEditConfig"), *frmEng, [&] {
         frmEng->findChild<QComboBox*>("cbBaud")->setCurrentText("9600");
         frmEng->findChild<QSpinBox*>("seSlaveID")->setValue(1);
         for (const auto& scale : scales)
@@ -137,7 +138,7 @@ TEST_P(DeviceCommandsOnSimulator, UploadFillsTheConfigurationFromTheAnalyzer) {
     interaction.files = {workDir.filePath("device.cfg")};
 
     QString outcome;
-    ASSERT_TRUE(whileShown(*window().bbEditConfig, *frmEng, [&] {
+    ASSERT_TRUE(whileShown(*Named<QAction>(window(), "bbEditConfig"), *frmEng, [&] {
         outcome = press(*frmEng, "btnUpload", "Configuration uploaded.");
     }));
     EXPECT_EQ(outcome, "Configuration uploaded.");
@@ -171,7 +172,7 @@ TEST_P(DeviceCommandsOnSimulator, UploadFillsTheConfigurationFromTheAnalyzer) {
 TEST_P(DeviceCommandsOnSimulator, CalibrationSendsTheActivePowerWordAndTheInputs) {
     ASSERT_NO_FATAL_FAILURE(startLink());
     window().EnterFullMode();
-    ASSERT_TRUE(window().bbEditCalibration->isEnabled());
+    ASSERT_TRUE(Named<QAction>(window(), "bbEditCalibration")->isEnabled());
     const struct {
         const char* field;
         const char* key;
@@ -185,7 +186,7 @@ TEST_P(DeviceCommandsOnSimulator, CalibrationSendsTheActivePowerWordAndTheInputs
     interaction.answers = {Answer::Yes};
 
     QString outcome;
-    ASSERT_TRUE(whileShown(*window().bbEditCalibration, *frmCal, [&] {
+    ASSERT_TRUE(whileShown(*Named<QAction>(window(), "bbEditCalibration"), *frmCal, [&] {
         frmCal->findChild<QPushButton*>("btnP")->click();
         for (const auto& input : inputs)
             enter(*frmCal, input.field, input.text);

@@ -75,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {kValid, kQuery, kValid, kQuery, kValid},
                   {kCrcFailed, kNoResponse},
                   "echo"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -2,10 +2,18 @@
 // pseudo-terminal: the simulator at address 17 found, chosen and polled; a
 // cancel in the middle; a simulator at 19200 baud found by the baud search
 // and brought back to 9600 baud, as the simulator itself reports.
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "tests/e2e/KestroFixture.h"
+#include "tests/support/Named.h"
 #include "tests/support/Waiting.h"
 #include "tools/finder/FinderWindow.h"
 
@@ -32,18 +40,18 @@ class FinderOnSimulator : public KestroTest {
             if (finder->isVisible())
                 finder->done(QDialog::Rejected);
         });
-        window().bbFindAnalyzer->trigger();
+        Named<QAction>(window(), "bbFindAnalyzer")->trigger();
         EXPECT_TRUE(shown) << "the finder did not come up modally";
     }
     static void search(FinderWindow& finder, int first, int last, bool allRates) {
-        finder.firstAddress->setValue(first);
-        finder.lastAddress->setValue(last);
-        finder.allRates->setChecked(allRates);
-        finder.startButton->click();
+        Named<QSpinBox>(finder, "firstAddress")->setValue(first);
+        Named<QSpinBox>(finder, "lastAddress")->setValue(last);
+        Named<QCheckBox>(finder, "allRates")->setChecked(allRates);
+        Named<QPushButton>(finder, "startButton")->click();
         ASSERT_TRUE(waitUntil([&] { return !finder.running(); }, kSearchMs));
     }
     static QStringList row(FinderWindow& finder, int index) {
-        const QTreeWidgetItem* item = finder.foundList->topLevelItem(index);
+        const QTreeWidgetItem* item = Named<QTreeWidget>(finder, "foundList")->topLevelItem(index);
         return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList{};
     }
     std::string diagnosis() {
@@ -60,11 +68,11 @@ TEST_F(FinderOnSimulator, TheAnalyzerAtAddress17IsFoundChosenAndPolled) {
 
     withFinder([&](FinderWindow& finder) {
         ASSERT_NO_FATAL_FAILURE(search(finder, 15, 19, false));
-        EXPECT_EQ(finder.resultLabel->text(), "Found 1 analyzer.");
+        EXPECT_EQ(Named<QLabel>(finder, "resultLabel")->text(), "Found 1 analyzer.");
         EXPECT_EQ(row(finder, 0), (QStringList{"17", "9600", "RVX82A V1.10"})) << diagnosis();
-        finder.useButton->click();
+        Named<QPushButton>(finder, "useButton")->click();
     });
-    EXPECT_EQ(window().seSlaveID->value(), 17);
+    EXPECT_EQ(Named<QSpinBox>(window(), "seSlaveID")->value(), 17);
     EXPECT_TRUE(status->waitFor(kValid, kFirstAnswerMs)) << diagnosis();
 }
 
@@ -74,17 +82,18 @@ TEST_F(FinderOnSimulator, CancelInTheMiddleLeavesPollingAsItWas) {
     ASSERT_TRUE(status->waitFor(kValid, kFirstAnswerMs)) << diagnosis();
 
     withFinder([&](FinderWindow& finder) {
-        finder.firstAddress->setValue(2);
-        finder.startButton->click();
-        ASSERT_TRUE(waitUntil([&] { return finder.progress->value() >= 3; }, kSearchMs));
-        finder.cancelButton->click();
+        Named<QSpinBox>(finder, "firstAddress")->setValue(2);
+        Named<QPushButton>(finder, "startButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return Named<QProgressBar>(finder, "progress")->value() >= 3; },
+                              kSearchMs));
+        Named<QPushButton>(finder, "cancelButton")->click();
         ASSERT_TRUE(waitUntil([&] { return !finder.running(); }, kSearchMs));
-        EXPECT_EQ(finder.resultLabel->text(), "Cancelled. Polling goes on.");
-        EXPECT_LT(finder.progress->value(), 246);
-        EXPECT_EQ(finder.foundList->topLevelItemCount(), 0);
-        finder.closeButton->click();
+        EXPECT_EQ(Named<QLabel>(finder, "resultLabel")->text(), "Cancelled. Polling goes on.");
+        EXPECT_LT(Named<QProgressBar>(finder, "progress")->value(), 246);
+        EXPECT_EQ(Named<QTreeWidget>(finder, "foundList")->topLevelItemCount(), 0);
+        Named<QPushButton>(finder, "closeButton")->click();
     });
-    EXPECT_EQ(window().seSlaveID->value(), 1);
+    EXPECT_EQ(Named<QSpinBox>(window(), "seSlaveID")->value(), 1);
     EXPECT_TRUE(status->waitFor(kValid, kFirstAnswerMs)) << diagnosis();
 }
 
@@ -95,21 +104,22 @@ TEST_F(FinderOnSimulator, AnAnalyzerAt19200BaudIsFoundAndBroughtBackTo9600) {
 
     withFinder([&](FinderWindow& finder) {
         ASSERT_NO_FATAL_FAILURE(search(finder, 16, 18, false));
-        EXPECT_EQ(finder.foundList->topLevelItemCount(), 0) << "silent at 9600 baud";
+        EXPECT_EQ(Named<QTreeWidget>(finder, "foundList")->topLevelItemCount(), 0)
+            << "silent at 9600 baud";
 
         ASSERT_NO_FATAL_FAILURE(search(finder, 16, 18, true));
-        EXPECT_EQ(finder.resultLabel->text(), "Found 1 analyzer.");
+        EXPECT_EQ(Named<QLabel>(finder, "resultLabel")->text(), "Found 1 analyzer.");
         EXPECT_EQ(row(finder, 0), (QStringList{"17", "19200", "RVX82A V1.10"})) << diagnosis();
-        EXPECT_FALSE(finder.useButton->isEnabled());
-        ASSERT_TRUE(finder.rescueButton->isEnabled());
+        EXPECT_FALSE(Named<QPushButton>(finder, "useButton")->isEnabled());
+        ASSERT_TRUE(Named<QPushButton>(finder, "rescueButton")->isEnabled());
 
-        finder.rescueButton->click();
+        Named<QPushButton>(finder, "rescueButton")->click();
         ASSERT_TRUE(waitUntil([&] { return !finder.running(); }, kSearchMs));
-        EXPECT_EQ(finder.resultLabel->text(),
+        EXPECT_EQ(Named<QLabel>(finder, "resultLabel")->text(),
                   "The analyzer at address 17 answers at 9600 baud again.")
             << diagnosis();
         EXPECT_EQ(row(finder, 0), (QStringList{"17", "9600", "RVX82A V1.10"}));
-        finder.useButton->click();
+        Named<QPushButton>(finder, "useButton")->click();
     });
     // The simulator's own view: it heard Kestro's 9600 baud as noise, took
     // the configuration with 9600 baud, and runs its line at 9600 now.
@@ -119,6 +129,6 @@ TEST_F(FinderOnSimulator, AnAnalyzerAt19200BaudIsFoundAndBroughtBackTo9600) {
     EXPECT_TRUE(simulator->sawEvent("\"block\":\"configuration\",\"baud\":9600,\"slave_id\":17"))
         << diagnosis();
     EXPECT_TRUE(simulator->sawEvent("{\"event\":\"baud\",\"baud\":9600}")) << diagnosis();
-    EXPECT_EQ(window().seSlaveID->value(), 17);
+    EXPECT_EQ(Named<QSpinBox>(window(), "seSlaveID")->value(), 17);
     EXPECT_TRUE(status->waitFor(kValid, kFirstAnswerMs)) << diagnosis();
 }

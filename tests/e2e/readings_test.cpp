@@ -7,6 +7,7 @@
 #include "platform/Lamp.h"
 #include "sim/model/DeviceModel.h"
 #include "tests/e2e/KestroFixture.h"
+#include "tests/support/Named.h"
 
 using namespace kestro;
 using namespace kestro::test;
@@ -39,38 +40,43 @@ TEST_P(LiveReadingsOnSimulator, IndicatorsShowWhatTheAnalyzerMeasures) {
         QString text;
         QString expected;
     } rows[] = {
-        {"IndIr", w.IndIr->text(), Shown(r.phase[0].i, 1)},
-        {"IndIs", w.IndIs->text(), Shown(r.phase[1].i, 1)},
-        {"IndIt", w.IndIt->text(), Shown(r.phase[2].i, 1)},
-        {"IndVr", w.IndVr->text(), Shown(r.phase[0].v, 0)},
-        {"IndVs", w.IndVs->text(), Shown(r.phase[1].v, 0)},
-        {"IndVt", w.IndVt->text(), Shown(r.phase[2].v, 0)},
-        {"IndPr", w.IndPr->text(), Shown(r.phase[0].p, 0)},
-        {"IndPs", w.IndPs->text(), Shown(r.phase[1].p, 0)},
-        {"IndPt", w.IndPt->text(), Shown(r.phase[2].p, 0)},
-        {"IndQr", w.IndQr->text(), Shown(r.phase[0].q, 0)},
-        {"IndQs", w.IndQs->text(), Shown(r.phase[1].q, 0)},
-        {"IndQt", w.IndQt->text(), Shown(r.phase[2].q, 0)},
-        {"IndP", w.IndP->text(), Shown(r.p, 0)},
-        {"IndQ", w.IndQ->text(), Shown(r.q, 0)},
-        {"IndS", w.IndS->text(),
+        {"IndIr", Named<QLabel>(w, "IndIr")->text(), Shown(r.phase[0].i, 1)},
+        {"IndIs", Named<QLabel>(w, "IndIs")->text(), Shown(r.phase[1].i, 1)},
+        {"IndIt", Named<QLabel>(w, "IndIt")->text(), Shown(r.phase[2].i, 1)},
+        {"IndVr", Named<QLabel>(w, "IndVr")->text(), Shown(r.phase[0].v, 0)},
+        {"IndVs", Named<QLabel>(w, "IndVs")->text(), Shown(r.phase[1].v, 0)},
+        {"IndVt", Named<QLabel>(w, "IndVt")->text(), Shown(r.phase[2].v, 0)},
+        {"IndPr", Named<QLabel>(w, "IndPr")->text(), Shown(r.phase[0].p, 0)},
+        {"IndPs", Named<QLabel>(w, "IndPs")->text(), Shown(r.phase[1].p, 0)},
+        {"IndPt", Named<QLabel>(w, "IndPt")->text(), Shown(r.phase[2].p, 0)},
+        {"IndQr", Named<QLabel>(w, "IndQr")->text(), Shown(r.phase[0].q, 0)},
+        {"IndQs", Named<QLabel>(w, "IndQs")->text(), Shown(r.phase[1].q, 0)},
+        {"IndQt", Named<QLabel>(w, "IndQt")->text(), Shown(r.phase[2].q, 0)},
+        {"IndP", Named<QLabel>(w, "IndP")->text(), Shown(r.p, 0)},
+        {"IndQ", Named<QLabel>(w, "IndQ")->text(), Shown(r.q, 0)},
+        {"IndS", Named<QLabel>(w, "IndS")->text(),
          Shown(std::hypot(std::round(float(r.p)), std::round(float(r.q))), 0)},
-        {"IndCos", w.IndCos->text(), Shown(r.pf, 2)},
-        {"IndF", w.IndF->text(), Shown(r.f, 0)},
-        {"IndTemp", w.IndTemp->text(), Shown(r.temperature, 0)},
-        {"IndPtot", w.IndPtot->text(), Shown(model.activeEnergy(), 0)},
-        {"IndQTot", w.IndQTot->text(), Shown(model.reactiveEnergy(), 0)},
-        {"edRTC", w.edRTC->text(), "12:09:2026, 14:35:07, Saturday"},
+        {"IndCos", Named<QLabel>(w, "IndCos")->text(), Shown(r.pf, 2)},
+        {"IndF", Named<QLabel>(w, "IndF")->text(), Shown(r.f, 0)},
+        {"IndTemp", Named<QLabel>(w, "IndTemp")->text(), Shown(r.temperature, 0)},
+        {"IndPtot", Named<QLineEdit>(w, "IndPtot")->text(), Shown(model.activeEnergy(), 0)},
+        {"IndQTot", Named<QLineEdit>(w, "IndQTot")->text(), Shown(model.reactiveEnergy(), 0)},
+        {"edRTC", Named<QLineEdit>(w, "edRTC")->text(), "12:09:2026, 14:35:07, Saturday"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.text.toStdString(), row.expected.toStdString()) << row.name;
 
     // Power flows forward except the active power of phase S; no faults.
-    EXPECT_TRUE(w.LEDPrFwd->isChecked() && w.LEDPtFwd->isChecked() && w.LEDQsFwd->isChecked());
-    EXPECT_TRUE(w.LEDPsRev->isChecked());
-    EXPECT_FALSE(w.LEDPsFwd->isChecked() || w.LEDPrRev->isChecked());
+    EXPECT_TRUE(Named<kestro::Lamp>(w, "LEDPrFwd")->isChecked() &&
+                Named<kestro::Lamp>(w, "LEDPtFwd")->isChecked() &&
+                Named<kestro::Lamp>(w, "LEDQsFwd")->isChecked());
+    EXPECT_TRUE(Named<kestro::Lamp>(w, "LEDPsRev")->isChecked());
+    EXPECT_FALSE(Named<kestro::Lamp>(w, "LEDPsFwd")->isChecked() ||
+                 Named<kestro::Lamp>(w, "LEDPrRev")->isChecked());
     for (const Lamp* fault :
-         {w.LEDPhaseSeqErr, w.LEDMissingPhase, w.LEDSignalLoss, w.LEDLossR, w.LEDLossS, w.LEDLossT})
+         {Named<kestro::Lamp>(w, "LEDPhaseSeqErr"), Named<kestro::Lamp>(w, "LEDMissingPhase"),
+          Named<kestro::Lamp>(w, "LEDSignalLoss"), Named<kestro::Lamp>(w, "LEDLossR"),
+          Named<kestro::Lamp>(w, "LEDLossS"), Named<kestro::Lamp>(w, "LEDLossT")})
         EXPECT_FALSE(fault->isChecked()) << fault->objectName().toStdString();
 }
 

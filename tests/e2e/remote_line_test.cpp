@@ -2,6 +2,7 @@
 // "tcp://127.0.0.1:<port>", where rvx82a-sim --tcp serves the analyzer as a
 // serial device server would. Polling, a configuration downloaded and
 // uploaded, and a server that goes away and comes back.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "config/Configuration.h"
 #include "shell/MainState.h"
 #include "tests/e2e/KestroFixture.h"
+#include "tests/support/Named.h"
 #include "tests/support/SampleRecords.h"
 #include "tests/support/Waiting.h"
 
@@ -48,7 +50,7 @@ class RemoteLineTest : public KestroTest {
             if (frmEng->isVisible())
                 frmEng->done(QDialog::Rejected);
         });
-        window().bbEditConfig->trigger();
+        Named<QAction>(window(), "bbEditConfig")->trigger();
         return shown;
     }
 };
@@ -76,7 +78,7 @@ TEST_F(RemoteLineTest, PollsDownloadsAndUploadsOverTcp) {
     EXPECT_TRUE(Config.FirmwareVersion.startsWith("RVX82A V3.01 tcp"))
         << Config.FirmwareVersion.toStdString();
     EXPECT_EQ(Config.SlaveID, 1);
-    for (int i = 0; i < 12; ++i)
+    for (size_t i = 0; i < 12; ++i)
         EXPECT_EQ(Config.*ConfigFloats[i], float(11 + i)) << "float " << i;
     interaction.beeps.clear();  // the successes' beeps
 }

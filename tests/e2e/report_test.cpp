@@ -1,10 +1,12 @@
 // The service report of a visit, against the simulator: a download, a
 // calibration and an energy reset, then File > Service report... saves the
 // PDF, whose text holds what the analyzer said and what was done.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +16,7 @@
 
 #include "device/DeviceCommands.h"
 #include "tests/e2e/KestroFixture.h"
+#include "tests/support/Named.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/WhileShown.h"
 #include "tools/report/ReportDialog.h"
@@ -45,22 +48,23 @@ class ReportOnSimulator : public KestroTest {
 
     // Saves the report through its dialog into `file`; the dialog's text.
     QString saveReport(const QString& file) {
-        QString status;
+        QString shown;
         QTimer::singleShot(0, &window(), [&] {
             auto* dialog = qobject_cast<report::ReportDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            dialog->companyEdit->setText("Acme Energy Services");
-            dialog->technicianEdit->setText("J. Smith");
-            dialog->siteEdit->setText("Plant North");
-            dialog->notesEdit->setPlainText("Main switchboard, feeder 3.");
+            Named<QLineEdit>(*dialog, "companyEdit")->setText("Acme Energy Services");
+            Named<QLineEdit>(*dialog, "technicianEdit")->setText("J. Smith");
+            Named<QLineEdit>(*dialog, "siteEdit")->setText("Plant North");
+            Named<QPlainTextEdit>(*dialog, "notesEdit")
+                ->setPlainText("Main switchboard, feeder 3.");
             interaction.files = {file};
-            dialog->savePdfButton->click();
-            status = dialog->statusLabel->text();
-            dialog->closeButton->click();
+            Named<QPushButton>(*dialog, "savePdfButton")->click();
+            shown = Named<QLabel>(*dialog, "statusLabel")->text();
+            Named<QPushButton>(*dialog, "closeButton")->click();
         });
-        window().bbServiceReport->trigger();
-        return status;
+        Named<QAction>(window(), "bbServiceReport")->trigger();
+        return shown;
     }
 
     static QString pdfText(const QString& file) {
@@ -81,7 +85,7 @@ TEST_F(ReportOnSimulator, AReportAfterADownloadACalibrationAndAResetHoldsThemAll
     // A 100 A feeder on 5 A CTs, its voltages measured directly;
     // calibrated at 5 A and 230 V.
     QString downloaded, calibrated;
-    ASSERT_TRUE(whileShown(*window().bbEditConfig, *frmEng, [&] {
+    ASSERT_TRUE(whileShown(*Named<QAction>(window(), "bbEditConfig"), *frmEng, [&] {
         frmEng->findChild<QLineEdit*>("edConfigName")->setText("Feeder 3");
         frmEng->findChild<QComboBox*>("cbBaud")->setCurrentText("9600");
         frmEng->findChild<QSpinBox*>("seSlaveID")->setValue(1);
@@ -97,7 +101,7 @@ TEST_F(ReportOnSimulator, AReportAfterADownloadACalibrationAndAResetHoldsThemAll
     }));
     EXPECT_EQ(downloaded, "Configuration downloaded.");
     window().EnterFullMode();
-    ASSERT_TRUE(whileShown(*window().bbEditCalibration, *frmCal, [&] {
+    ASSERT_TRUE(whileShown(*Named<QAction>(window(), "bbEditCalibration"), *frmCal, [&] {
         frmCal->findChild<QPushButton*>("btnP")->click();
         for (const char* field : {"meCalIr", "meCalIs", "meCalIt"})
             enter(*frmCal, field, "5");
@@ -107,7 +111,8 @@ TEST_F(ReportOnSimulator, AReportAfterADownloadACalibrationAndAResetHoldsThemAll
         calibrated = press(*frmCal, "btnCal");
     }));
     EXPECT_EQ(calibrated, "Calibration success.");
-    for (QToolButton* button : {window().IndPtotButton, window().edRTCButton}) {
+    for (QToolButton* button : {Named<QToolButton>(window(), "IndPtotButton"),
+                                Named<QToolButton>(window(), "edRTCButton")}) {
         interaction.answers = {Answer::Yes};
         button->click();
         ASSERT_TRUE(

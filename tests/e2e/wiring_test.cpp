@@ -2,10 +2,13 @@
 // of a site: the window, opened from the Tools menu, names the fault (or
 // finds none) from the live readings. With KESTRO_DOCS_PICTURES set it
 // saves a picture of each for the user guide.
+#include <QAction>
+#include <QLabel>
 #include <QTest>
 #include <QTextBrowser>
 
 #include "tests/e2e/KestroFixture.h"
+#include "tests/support/Named.h"
 #include "tests/support/Waiting.h"
 #include "tools/wiring/WiringWindow.h"
 
@@ -37,10 +40,12 @@ TEST_P(WiringCheckOnSimulator, NamesTheFaultTheSiteHas) {
     ASSERT_NO_FATAL_FAILURE(startKestro());
     ASSERT_TRUE(status->waitFor(kValid, kFirstAnswerMs)) << status->history().toStdString();
 
-    window().bbWiringCheck->trigger();
+    Named<QAction>(window(), "bbWiringCheck")->trigger();
     WiringWindow& wiring = window().wiringWindow();
     ASSERT_TRUE(wiring.isVisible());
-    const auto findings = [&] { return wiring.findingsView->toPlainText(); };
+    const auto findings = [&] {
+        return Named<QTextBrowser>(wiring, "findingsView")->toPlainText();
+    };
     EXPECT_TRUE(waitUntil([&] { return findings().contains(fault.finding); }, kFindingMs))
         << findings().toStdString();
     if (QString(fault.finding) == "No wiring fault found") {
@@ -48,7 +53,7 @@ TEST_P(WiringCheckOnSimulator, NamesTheFaultTheSiteHas) {
     }
     ASSERT_TRUE(wiring.picture());
     EXPECT_FALSE(wiring.picture()->old);
-    EXPECT_TRUE(wiring.stateLabel->text().startsWith("Live: the reading of"));
+    EXPECT_TRUE(Named<QLabel>(wiring, "stateLabel")->text().startsWith("Live: the reading of"));
 
     const QString pictures = qEnvironmentVariable("KESTRO_DOCS_PICTURES");
     if (!pictures.isEmpty()) {
@@ -74,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--missing-voltage", "T"},
                                   "Phase T carries current but has no voltage.",
                                   "wiring-missing-voltage.png"}),
-    [](const ::testing::TestParamInfo<WiringFault>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WiringFault>& test) { return test.param.name; });
 
 // The simulator stops answering: the window says so and keeps the last
 // picture, marked as old.
@@ -82,16 +87,19 @@ TEST_F(KestroTest, WiringCheckMarksItsPictureOldWhenReadingsStop) {
     ASSERT_NO_FATAL_FAILURE(startSimulator({"--reverse-ct", "S"}));
     ASSERT_NO_FATAL_FAILURE(startKestro());
     ASSERT_TRUE(status->waitFor(kValid, kFirstAnswerMs)) << status->history().toStdString();
-    window().bbWiringCheck->trigger();
+    Named<QAction>(window(), "bbWiringCheck")->trigger();
     WiringWindow& wiring = window().wiringWindow();
-    ASSERT_TRUE(waitUntil([&] { return wiring.findingsView->toPlainText().contains("phase S"); },
-                          kFindingMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return Named<QTextBrowser>(wiring, "findingsView")->toPlainText().contains("phase S");
+        },
+        kFindingMs));
 
     ASSERT_NO_FATAL_FAILURE(startSimulator({"--reverse-ct", "S", "--silent"}));
     EXPECT_TRUE(waitUntil([&] { return wiring.picture() && wiring.picture()->old; }, kFindingMs));
-    EXPECT_TRUE(wiring.stateLabel->text().startsWith("Readings have stopped ("))
-        << wiring.stateLabel->text().toStdString();
-    EXPECT_TRUE(wiring.findingsView->toPlainText().contains("phase S"));
+    EXPECT_TRUE(Named<QLabel>(wiring, "stateLabel")->text().startsWith("Readings have stopped ("))
+        << Named<QLabel>(wiring, "stateLabel")->text().toStdString();
+    EXPECT_TRUE(Named<QTextBrowser>(wiring, "findingsView")->toPlainText().contains("phase S"));
 
     const QString pictures = qEnvironmentVariable("KESTRO_DOCS_PICTURES");
     if (!pictures.isEmpty()) {

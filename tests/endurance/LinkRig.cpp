@@ -1,7 +1,9 @@
 #include "tests/endurance/LinkRig.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include "config/Configuration.h"
@@ -9,17 +11,20 @@
 #include "shell/Comselect.h"
 #include "shell/Main.h"
 #include "shell/MainState.h"
+#include "tests/support/Named.h"
 
 namespace kestro::endurance {
+
+using test::Named;
 
 namespace {
 
 int chooseCom1(TfrmComSelect& dialog) {
-    const int com1 = dialog.cbComPorts->findText("COM1");
+    const int com1 = Named<QComboBox>(dialog, "cbComPorts")->findText("COM1");
     if (com1 < 0)
         return int(QDialog::Rejected);
-    dialog.cbComPorts->setCurrentIndex(com1);
-    QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+    Named<QComboBox>(dialog, "cbComPorts")->setCurrentIndex(com1);
+    QTest::mouseClick(Named<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
     return dialog.result();
 }
 

@@ -150,7 +150,7 @@ TEST_F(BoundsTest, WindowShrunkBetweenChunksIsRefused) {
 // The window moves while its request is out: the answer no longer maps onto
 // the table and is refused as invalid.
 TEST_F(BoundsTest, WindowMovedWhileAwaitingItsAnswerStoresNothing) {
-    for (int i = 0; i < 44; ++i)
+    for (size_t i = 0; i < 44; ++i)
         rig.slave.inputRegisters[i] = 0x4400;
     rig.slave.onRequest = [](const SlaveRequest&) { DB_Modbus.InputReadStart = 300; };
     ASSERT_TRUE(waitForStatus("Invalid response received <read input registers>."));

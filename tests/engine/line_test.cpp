@@ -86,6 +86,6 @@ TEST_P(EchoTest, AnEchoOfTheRequestIsDroppedAndTheAnswerRead) {
 INSTANTIATE_TEST_SUITE_P(Echoes, EchoTest,
                          ::testing::Values(EchoCase{"AnswerRightAfterTheEcho", 0},
                                            EchoCase{"AnswerAfterAPause", 150}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -254,7 +254,8 @@ TEST(ExceptionResponses, EndTheTransactionWithTheirText) {
 // A frame whose function byte is the current state, in a state that has no
 // handler: the idle state 0, or an unknown state.
 TEST_F(ResponseTest, AFrameForAStateWithoutAHandlerIsAnInvalidRxState) {
-    for (const uint8_t state : {0, 7}) {
+    const uint8_t states[] = {0, 7};
+    for (const uint8_t state : states) {
         SCOPED_TRACE(int(state));
         rig.hookCodes.clear();
         Ports.TxState = state;
@@ -434,7 +435,7 @@ TEST(LengthChecks, WrongLengthIsAnInvalidAnswer) {
         SCOPED_TRACE(c.name);
         EngineHarness rig;
         rig.start();
-        for (int i = 0; i < 44; ++i)
+        for (size_t i = 0; i < 44; ++i)
             rig.slave.inputRegisters[i] = uint16_t(0x5500 + i);
         if (c.singleRegister) {
             DB_Modbus.InputReadCount = 0;

@@ -23,7 +23,7 @@ TEST_F(ScanTest, DefaultScanSendsOnlyTheStandingRequest) {
     ASSERT_EQ(written.size() % kStandingRequest.size(), 0u);
     for (size_t at = 0; at < written.size(); at += kStandingRequest.size())
         EXPECT_TRUE(
-            std::equal(kStandingRequest.begin(), kStandingRequest.end(), written.begin() + at))
+            std::equal(kStandingRequest.begin(), kStandingRequest.end(), written.data() + at))
             << "frame at byte " << at;
     const auto query =
         std::find_if(rig.status.shown.begin(), rig.status.shown.end(),
@@ -57,13 +57,13 @@ TEST_F(ScanTest, OneScanTakesNineteenPollTicks) {
 
 TEST_F(ScanTest, InputWindowOf250IsReadAs120And120And10) {
     DB_Modbus.InputReadCount = 250;
-    for (int i = 0; i < 260; ++i)
+    for (size_t i = 0; i < 260; ++i)
         rig.slave.inputRegisters[i] = uint16_t(1000 + 3 * i);
     ASSERT_TRUE(
         rig.runUntil([&] { return requestsFor(0x04).size() == 3 && Ports.StepDone; }, 10000));
     const auto requests = requestsFor(0x04);
     const uint16_t starts[] = {0, 120, 240}, counts[] = {120, 120, 10};
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(requests[i].start, starts[i]) << i;
         EXPECT_EQ(requests[i].count, counts[i]) << i;
     }
@@ -76,7 +76,7 @@ TEST_F(ScanTest, InputWindowOf250IsReadAs120And120And10) {
 TEST_F(ScanTest, CoilWindowOf1000IsReadAs960Then40) {
     closeDefaultWindow();
     DB_Modbus.CoilReadCount = 1000;
-    for (int i = 0; i < 1000; ++i)
+    for (size_t i = 0; i < 1000; ++i)
         rig.slave.coils[i] = i % 3 == 0;
     ASSERT_TRUE(
         rig.runUntil([&] { return requestsFor(0x01).size() == 2 && Ports.StepDone; }, 10000));
@@ -106,7 +106,7 @@ TEST_F(ScanTest, PresetOf27RegistersGoesOutAsOneRequest) {
     EXPECT_EQ(writes[0].count, 27);
     ASSERT_EQ(frame.size(), 9u + 54u);
     EXPECT_EQ(frame[6], 54);
-    for (int i = 0; i < 27; ++i) {
+    for (size_t i = 0; i < 27; ++i) {
         EXPECT_EQ(frame[7 + 2 * i] << 8 | frame[8 + 2 * i], values[i]) << i;
         EXPECT_EQ(rig.slave.holdingRegisters[i], values[i]) << i;
     }
@@ -244,7 +244,7 @@ TEST_F(ScanTest, WindowOpenedJustAfterItsStateBeganIsReadInFullNextTime) {
             opened = true;
         }
     };
-    for (int i = 0; i < 52; ++i)
+    for (size_t i = 0; i < 52; ++i)
         rig.slave.holdingRegisters[i] = uint16_t(7 * i + 1);
     ASSERT_TRUE(rig.runUntil([&] { return opened && !DB_Modbus.RequestPending; }, 10000));
     const auto reads = requestsFor(0x03);
@@ -259,7 +259,7 @@ TEST_F(ScanTest, WindowOpenedJustAfterItsStateBeganIsReadInFullNextTime) {
 // request leaves, must not be stored as the second chunk.
 TEST_F(ScanTest, FrameCompleteBeforeARequestIsNotItsAnswer) {
     DB_Modbus.InputReadCount = 240;
-    for (int i = 0; i < 240; ++i)
+    for (size_t i = 0; i < 240; ++i)
         rig.slave.inputRegisters[i] = uint16_t(i + 1);
     rig.pollTimer->setEnabled(false);
     auto step = [&] {

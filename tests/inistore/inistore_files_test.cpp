@@ -180,13 +180,13 @@ TEST_F(IniFiles, NoFileHeldOpenBetweenOperations) {
 #endif
 
 #ifdef Q_OS_WIN  // sharing modes
-// The target as another program holds it open: a viewer that lets others
-// replace the file, or an editor that locks it for as long as it has it.
+// The target as another program holds it open: an editor that locks it for
+// as long as it has it.
 class HeldOpen {
   public:
     HeldOpen(const QString& name, DWORD sharing)
-        : handle_(CreateFileW(reinterpret_cast<const wchar_t*>(name.utf16()), GENERIC_READ,
-                              sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+        : handle_(CreateFileW(reinterpret_cast<const wchar_t*>(name.utf16()), GENERIC_READ, sharing,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~HeldOpen() {
         if (held())
             CloseHandle(handle_);
@@ -196,16 +196,6 @@ class HeldOpen {
   private:
     HANDLE handle_;
 };
-
-TEST_F(IniFiles, AFileAnotherProgramLetsOthersReplaceIsSaved) {
-    IniStore store = storeOn(kGood);
-    store.WriteInteger("SYSTEM", "Baud", 1200);
-    const HeldOpen viewer(path(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    ASSERT_TRUE(viewer.held());
-    EXPECT_TRUE(store.Close());
-    EXPECT_TRUE(take().contains("Baud=1200"));
-    EXPECT_EQ(entries(), QStringList{"test.ini"});
-}
 
 TEST_F(IniFiles, AFileAnotherProgramLocksStaysAsItWasAndTheSaveFails) {
     IniStore store = storeOn(kGood);

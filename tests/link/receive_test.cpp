@@ -24,8 +24,9 @@ TEST_F(ReceiveTest, FrameSplitAtEveryPositionIsCollectedWhole) {
     VirtualPort& port = open();
     for (size_t split = 1; split < kAnswer.size(); ++split) {
         Ports.FrameReceived = false;
-        port.sendToMaster({kAnswer.begin(), kAnswer.begin() + split}, 0, 64);
-        port.sendToMaster({kAnswer.begin() + split, kAnswer.end()}, 40, 64);
+        const uint8_t* cut = kAnswer.data() + split;
+        port.sendToMaster({kAnswer.data(), cut}, 0, 64);
+        port.sendToMaster({cut, kAnswer.data() + kAnswer.size()}, 40, 64);
         platform.clock.runUntil([] { return Ports.FrameReceived; }, 1000);
         EXPECT_EQ(received(), kAnswer) << "split at " << split;
         platform.clock.advanceMs(100);
@@ -87,7 +88,7 @@ TEST_F(ReceiveTest, GarbageNeverOverrunsTheBuffer) {
         for (auto& b : noise)
             b = uint8_t(random());
         port.sendToMaster(noise, int(random() % 80), 1 + int(random() % 64), int(random() % 70));
-        platform.clock.advanceMs(random() % 400);
+        platform.clock.advanceMs(int64_t(random() % 400));
         ASSERT_LE(Ports.RxCount, kMaxFrame);
     }
 }

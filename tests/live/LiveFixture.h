@@ -24,7 +24,7 @@ class LiveFixture : public ::testing::Test {
     void SetUp() override { rig.start(); }
 
     // Input register images as the slave will answer them.
-    void setWord(int address, uint16_t value) { rig.slave.inputRegisters[address] = value; }
+    void setWord(int address, uint16_t value) { rig.slave.inputRegisters[size_t(address)] = value; }
     void setFloat(int address, float value, bool swapped = false) {
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);

@@ -1,6 +1,8 @@
 // The live readings display on the real main window, fed through the real
 // engine: values with their patterns, apparent power, lamps, font colours,
 // the device clock and the Swap Words order.
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "platform/Lamp.h"
 #include "tests/live/InputRegisters.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -40,18 +43,27 @@ TEST_P(LiveDisplayLocales, EveryValueReachesItsIndicatorWithItsPattern) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {kInIr, 4.25f, window->IndIr, "4.3"},          {kInIs, 3.96f, window->IndIs, "4.0"},
-        {kInIt, 0.04f, window->IndIt, "0.0"},          {kInVr, 230.4f, window->IndVr, "230"},
-        {kInVs, 229.5f, window->IndVs, "230"},         {kInVt, 231.6f, window->IndVt, "232"},
-        {kInP, 2690.0f, window->IndP, "2690"},         {kInQ, -410.7f, window->IndQ, "-411"},
-        {kInCos, 0.987f, window->IndCos, "0.99"},      {kInF, 49.98f, window->IndF, "50"},
-        {kInPr, 978.4f, window->IndPr, "978"},         {kInQr, 120.5f, window->IndQr, "121"},
-        {kInPs, 905.0f, window->IndPs, "905"},         {kInQs, -300.2f, window->IndQs, "-300"},
-        {kInPt, 806.6f, window->IndPt, "807"},         {kInQt, -231.0f, window->IndQt, "-231"},
-        {kInPtot, 12345.6f, window->IndPtot, "12346"}, {kInQTot, 987.4f, window->IndQTot, "987"},
-        {kInTemp, 36.5f, window->IndTemp, "37"},
+        {kInIr, 4.25f, Named<QLabel>(*window, "IndIr"), "4.3"},
+        {kInIs, 3.96f, Named<QLabel>(*window, "IndIs"), "4.0"},
+        {kInIt, 0.04f, Named<QLabel>(*window, "IndIt"), "0.0"},
+        {kInVr, 230.4f, Named<QLabel>(*window, "IndVr"), "230"},
+        {kInVs, 229.5f, Named<QLabel>(*window, "IndVs"), "230"},
+        {kInVt, 231.6f, Named<QLabel>(*window, "IndVt"), "232"},
+        {kInP, 2690.0f, Named<QLabel>(*window, "IndP"), "2690"},
+        {kInQ, -410.7f, Named<QLabel>(*window, "IndQ"), "-411"},
+        {kInCos, 0.987f, Named<QLabel>(*window, "IndCos"), "0.99"},
+        {kInF, 49.98f, Named<QLabel>(*window, "IndF"), "50"},
+        {kInPr, 978.4f, Named<QLabel>(*window, "IndPr"), "978"},
+        {kInQr, 120.5f, Named<QLabel>(*window, "IndQr"), "121"},
+        {kInPs, 905.0f, Named<QLabel>(*window, "IndPs"), "905"},
+        {kInQs, -300.2f, Named<QLabel>(*window, "IndQs"), "-300"},
+        {kInPt, 806.6f, Named<QLabel>(*window, "IndPt"), "807"},
+        {kInQt, -231.0f, Named<QLabel>(*window, "IndQt"), "-231"},
+        {kInPtot, 12345.6f, Named<QLineEdit>(*window, "IndPtot"), "12346"},
+        {kInQTot, 987.4f, Named<QLineEdit>(*window, "IndQTot"), "987"},
+        {kInTemp, 36.5f, Named<QLabel>(*window, "IndTemp"), "37"},
     };
-    window->cbSwapFloat->setChecked(false);
+    Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(false);
     for (const Case& c : cases)
         setFloat(c.address, c.value);
     poll();
@@ -60,7 +72,7 @@ TEST_P(LiveDisplayLocales, EveryValueReachesItsIndicatorWithItsPattern) {
         const QString text = label ? label->text() : qobject_cast<QLineEdit*>(c.indicator)->text();
         EXPECT_EQ(text, inLocale(c.shown, GetParam())) << c.indicator->objectName().toStdString();
     }
-    EXPECT_EQ(window->IndS->text(), "2721");  // sqrt(2690^2 + 411^2) = 2721.2
+    EXPECT_EQ(Named<QLabel>(*window, "IndS")->text(), "2721");  // sqrt(2690^2 + 411^2) = 2721.2
 }
 
 // Rounding to the nearest, halves away from zero, for each of the three
@@ -72,17 +84,25 @@ TEST_P(LiveDisplayLocales, PatternsRoundHalvesAwayFromZero) {
         const char* shown;
     };
     const Case cases[] = {
-        {2.5f, window->IndF, "3"},        {-2.5f, window->IndF, "-3"},
-        {0.5f, window->IndF, "1"},        {-0.4f, window->IndF, "0"},
-        {1.4999f, window->IndF, "1"},     {1234567.0f, window->IndF, "1234567"},
-        {0.25f, window->IndIr, "0.3"},    {-0.25f, window->IndIr, "-0.3"},
-        {99.96f, window->IndIr, "100.0"}, {-0.04f, window->IndIr, "0.0"},
-        {0.125f, window->IndCos, "0.13"}, {-0.125f, window->IndCos, "-0.13"},
-        {0.999f, window->IndCos, "1.00"}, {-1.0f, window->IndCos, "-1.00"},
+        {2.5f, Named<QLabel>(*window, "IndF"), "3"},
+        {-2.5f, Named<QLabel>(*window, "IndF"), "-3"},
+        {0.5f, Named<QLabel>(*window, "IndF"), "1"},
+        {-0.4f, Named<QLabel>(*window, "IndF"), "0"},
+        {1.4999f, Named<QLabel>(*window, "IndF"), "1"},
+        {1234567.0f, Named<QLabel>(*window, "IndF"), "1234567"},
+        {0.25f, Named<QLabel>(*window, "IndIr"), "0.3"},
+        {-0.25f, Named<QLabel>(*window, "IndIr"), "-0.3"},
+        {99.96f, Named<QLabel>(*window, "IndIr"), "100.0"},
+        {-0.04f, Named<QLabel>(*window, "IndIr"), "0.0"},
+        {0.125f, Named<QLabel>(*window, "IndCos"), "0.13"},
+        {-0.125f, Named<QLabel>(*window, "IndCos"), "-0.13"},
+        {0.999f, Named<QLabel>(*window, "IndCos"), "1.00"},
+        {-1.0f, Named<QLabel>(*window, "IndCos"), "-1.00"},
     };
-    const std::pair<QLabel*, int> addressOf[] = {
-        {window->IndF, kInF}, {window->IndIr, kInIr}, {window->IndCos, kInCos}};
-    window->cbSwapFloat->setChecked(false);
+    const std::pair<QLabel*, int> addressOf[] = {{Named<QLabel>(*window, "IndF"), kInF},
+                                                 {Named<QLabel>(*window, "IndIr"), kInIr},
+                                                 {Named<QLabel>(*window, "IndCos"), kInCos}};
+    Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(false);
     for (const Case& c : cases) {
         for (const auto& [label, address] : addressOf)
             if (label == c.indicator)
@@ -105,14 +125,14 @@ TEST_P(LiveDisplayLocales, ApparentPowerComesFromTheDisplayedPAndQ) {
         {-2.5f, 0.4f, "-3", "0", "3"},
         {0.0f, 0.0f, "0", "0", "0"},
     };
-    window->cbSwapFloat->setChecked(false);
+    Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(false);
     for (const Case& c : cases) {
         setFloat(kInP, c.p);
         setFloat(kInQ, c.q);
         poll();
-        EXPECT_EQ(window->IndP->text(), c.shownP);
-        EXPECT_EQ(window->IndQ->text(), c.shownQ);
-        EXPECT_EQ(window->IndS->text(), c.shownS) << c.p << " " << c.q;
+        EXPECT_EQ(Named<QLabel>(*window, "IndP")->text(), c.shownP);
+        EXPECT_EQ(Named<QLabel>(*window, "IndQ")->text(), c.shownQ);
+        EXPECT_EQ(Named<QLabel>(*window, "IndS")->text(), c.shownS) << c.p << " " << c.q;
     }
 }
 
@@ -130,7 +150,7 @@ TEST_F(LiveDisplay, NonFinitePowerShowsAsNonNumberAndTheRefreshGoesOn) {
         {0x7F800000, 0x00000000, "INF", "0", "INF"},   {0x00000000, 0xFF800000, "0", "-INF", "INF"},
         {0x7FC00000, 0x7F800000, "NAN", "INF", "NAN"},
     };
-    window->cbSwapFloat->setChecked(false);
+    Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(false);
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const Case& c = cases[i];
         setFloatBits(kInP, c.p);
@@ -142,14 +162,17 @@ TEST_F(LiveDisplay, NonFinitePowerShowsAsNonNumberAndTheRefreshGoesOn) {
         setWord(kInClockMinSec, uint16_t((i + 1) << 8));
         setFloat(kInTemp, float(i + 1));
         poll();
-        EXPECT_EQ(window->IndP->text(), c.shownP);
-        EXPECT_EQ(window->IndQ->text(), c.shownQ);
-        EXPECT_EQ(window->IndS->text(), c.shownS) << c.shownP << " " << c.shownQ;
-        EXPECT_EQ(window->LEDPrRev->isChecked(), odd);
-        EXPECT_EQ(colour(window->IndPr), odd ? QColor(Qt::black) : QColor(Qt::red));
-        EXPECT_TRUE(window->edRTC->text().endsWith(QStringLiteral("00:0%1:00, ?").arg(i + 1)))
-            << window->edRTC->text().toStdString();
-        EXPECT_EQ(window->IndTemp->text(), QString::number(i + 1));
+        EXPECT_EQ(Named<QLabel>(*window, "IndP")->text(), c.shownP);
+        EXPECT_EQ(Named<QLabel>(*window, "IndQ")->text(), c.shownQ);
+        EXPECT_EQ(Named<QLabel>(*window, "IndS")->text(), c.shownS) << c.shownP << " " << c.shownQ;
+        EXPECT_EQ(Named<kestro::Lamp>(*window, "LEDPrRev")->isChecked(), odd);
+        EXPECT_EQ(colour(Named<QLabel>(*window, "IndPr")),
+                  odd ? QColor(Qt::black) : QColor(Qt::red));
+        EXPECT_TRUE(Named<QLineEdit>(*window, "edRTC")
+                        ->text()
+                        .endsWith(QStringLiteral("00:0%1:00, ?").arg(i + 1)))
+            << Named<QLineEdit>(*window, "edRTC")->text().toStdString();
+        EXPECT_EQ(Named<QLabel>(*window, "IndTemp")->text(), QString::number(i + 1));
     }
 }
 
@@ -195,10 +218,16 @@ TEST_F(LiveDisplay, FontColoursFollowTheQuantityStateWord) {
           "IndIs", "IndIt"}},
     };
     const QList<QLabel*> phaseIndicators = {
-        window->IndPr, window->IndPs, window->IndPt, window->IndQr, window->IndQs, window->IndQt,
-        window->IndVr, window->IndVs, window->IndVt, window->IndIr, window->IndIs, window->IndIt};
-    const QList<QLabel*> uncoloured = {window->IndP,   window->IndQ, window->IndS,
-                                       window->IndCos, window->IndF, window->IndTemp};
+        Named<QLabel>(*window, "IndPr"), Named<QLabel>(*window, "IndPs"),
+        Named<QLabel>(*window, "IndPt"), Named<QLabel>(*window, "IndQr"),
+        Named<QLabel>(*window, "IndQs"), Named<QLabel>(*window, "IndQt"),
+        Named<QLabel>(*window, "IndVr"), Named<QLabel>(*window, "IndVs"),
+        Named<QLabel>(*window, "IndVt"), Named<QLabel>(*window, "IndIr"),
+        Named<QLabel>(*window, "IndIs"), Named<QLabel>(*window, "IndIt")};
+    const QList<QLabel*> uncoloured = {
+        Named<QLabel>(*window, "IndP"), Named<QLabel>(*window, "IndQ"),
+        Named<QLabel>(*window, "IndS"), Named<QLabel>(*window, "IndCos"),
+        Named<QLabel>(*window, "IndF"), Named<QLabel>(*window, "IndTemp")};
     for (const Case& c : cases) {
         setWord(kInQuantityStateWord, c.word);
         poll();
@@ -235,7 +264,7 @@ TEST_F(LiveDisplay, DeviceClockReadsItsBcdRegisters) {
         setWord(kInClockDate, c.date);
         setWord(kInClockYear, c.year);
         poll();
-        EXPECT_EQ(window->edRTC->text().toStdString(), c.shown);
+        EXPECT_EQ(Named<QLineEdit>(*window, "edRTC")->text().toStdString(), c.shown);
     }
 }
 
@@ -252,38 +281,44 @@ TEST_F(LiveDisplay, SwapWordsChangesTheOrderOfEveryFloat) {
     setWord(kInClockDate, 0x0912);
     setWord(kInClockYear, 0x0026);
     const QList<QLabel*> wholeNumbers = {
-        window->IndVr, window->IndVs, window->IndVt,  window->IndP,  window->IndQ,
-        window->IndF,  window->IndPr, window->IndQr,  window->IndPs, window->IndQs,
-        window->IndPt, window->IndQt, window->IndTemp};
+        Named<QLabel>(*window, "IndVr"),  Named<QLabel>(*window, "IndVs"),
+        Named<QLabel>(*window, "IndVt"),  Named<QLabel>(*window, "IndP"),
+        Named<QLabel>(*window, "IndQ"),   Named<QLabel>(*window, "IndF"),
+        Named<QLabel>(*window, "IndPr"),  Named<QLabel>(*window, "IndQr"),
+        Named<QLabel>(*window, "IndPs"),  Named<QLabel>(*window, "IndQs"),
+        Named<QLabel>(*window, "IndPt"),  Named<QLabel>(*window, "IndQt"),
+        Named<QLabel>(*window, "IndTemp")};
     auto expectShown = [&](const char* whole, const char* oneDecimal, const char* twoDecimals,
                            const char* s) {
         for (const QLabel* label : wholeNumbers)
             EXPECT_EQ(label->text(), whole) << label->objectName().toStdString();
-        EXPECT_EQ(window->IndPtot->text(), whole);
-        EXPECT_EQ(window->IndQTot->text(), whole);
-        for (const QLabel* label : {window->IndIr, window->IndIs, window->IndIt})
+        EXPECT_EQ(Named<QLineEdit>(*window, "IndPtot")->text(), whole);
+        EXPECT_EQ(Named<QLineEdit>(*window, "IndQTot")->text(), whole);
+        for (const QLabel* label :
+             {Named<QLabel>(*window, "IndIr"), Named<QLabel>(*window, "IndIs"),
+              Named<QLabel>(*window, "IndIt")})
             EXPECT_EQ(label->text(), oneDecimal) << label->objectName().toStdString();
-        EXPECT_EQ(window->IndCos->text(), twoDecimals);
-        EXPECT_EQ(window->IndS->text(), s);
-        EXPECT_EQ(window->edRTC->text(), "09:12:2026, 14:35:07, Wednesday");
-        EXPECT_TRUE(window->LEDPrRev->isChecked());
-        EXPECT_EQ(colour(window->IndIr), QColor(Qt::black));
-        EXPECT_EQ(colour(window->IndIs), QColor(Qt::red));
+        EXPECT_EQ(Named<QLabel>(*window, "IndCos")->text(), twoDecimals);
+        EXPECT_EQ(Named<QLabel>(*window, "IndS")->text(), s);
+        EXPECT_EQ(Named<QLineEdit>(*window, "edRTC")->text(), "09:12:2026, 14:35:07, Wednesday");
+        EXPECT_TRUE(Named<kestro::Lamp>(*window, "LEDPrRev")->isChecked());
+        EXPECT_EQ(colour(Named<QLabel>(*window, "IndIr")), QColor(Qt::black));
+        EXPECT_EQ(colour(Named<QLabel>(*window, "IndIs")), QColor(Qt::red));
     };
 
-    ASSERT_TRUE(window->cbSwapFloat->isChecked());  // as the program starts
+    ASSERT_TRUE(Named<QCheckBox>(*window, "cbSwapFloat")->isChecked());  // as the program starts
     poll();
     // 4248h 0000h read low word first: a denormal near 2.4e-41.
     expectShown("0", "0.0", "0.00", "0");
 
-    window->cbSwapFloat->setChecked(false);
+    Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(false);
     poll();
     expectShown("50", "50.0", "50.00", "71");
 
     for (int address = 0; address < 36; address += 2)
         setFloat(address, 50.0f, true);
     setFloat(kInTemp, 50.0f, true);
-    window->cbSwapFloat->setChecked(true);
+    Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(true);
     poll();
     expectShown("50", "50.0", "50.00", "71");
 }
@@ -293,33 +328,33 @@ TEST_F(LiveDisplay, SwapWordsChangesTheOrderOfEveryFloat) {
 // indicators as they were, even though Swap Words would show the table
 // differently.
 TEST_F(LiveDisplay, NothingChangesWhileTheInputRegistersAreNotValid) {
-    window->cbSwapFloat->setChecked(false);
+    Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(false);
     setFloat(kInF, 50.0f);
     setFloat(kInIr, 4.2f);
     setWord(kInStatusWord, 0x0004);
     poll();
-    ASSERT_EQ(window->IndF->text(), "50");
+    ASSERT_EQ(Named<QLabel>(*window, "IndF")->text(), "50");
 
     rig.slave.chooser = [](const SlaveRequest& request) {
         return request.function == 0x04 ? Reply::exceptionCode(2) : Reply::prompt();
     };
     DB_Modbus.HoldingReadCount = 52;
     ASSERT_TRUE(rig.runUntil([] { return !DB_Modbus.InputRegistersValid; }, 5000));
-    window->cbSwapFloat->setChecked(true);
+    Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(true);
     setWord(kInStatusWord, 0x0000);
     rig.status.clear();
     poll();
     poll();
     ASSERT_TRUE(rig.status.saw("Valid response received <03h>."));
     ASSERT_FALSE(DB_Modbus.InputRegistersValid);
-    EXPECT_EQ(window->IndF->text(), "50");
-    EXPECT_EQ(window->IndIr->text(), "4.2");
-    EXPECT_TRUE(window->LEDPrRev->isChecked());
+    EXPECT_EQ(Named<QLabel>(*window, "IndF")->text(), "50");
+    EXPECT_EQ(Named<QLabel>(*window, "IndIr")->text(), "4.2");
+    EXPECT_TRUE(Named<kestro::Lamp>(*window, "LEDPrRev")->isChecked());
 
     rig.slave.chooser = nullptr;
     ASSERT_TRUE(rig.runUntil([] { return DB_Modbus.InputRegistersValid; }, 5000));
-    EXPECT_EQ(window->IndF->text(), "0");
-    EXPECT_FALSE(window->LEDPrRev->isChecked());
+    EXPECT_EQ(Named<QLabel>(*window, "IndF")->text(), "0");
+    EXPECT_FALSE(Named<kestro::Lamp>(*window, "LEDPrRev")->isChecked());
 }
 
 TEST(LiveReadingsBinding, AWindowWithoutTheControlsIsRefused) {

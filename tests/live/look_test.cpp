@@ -5,6 +5,7 @@
 // window's picture is saved there.
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
@@ -14,6 +15,7 @@
 #include "shell/Comselect.h"
 #include "tests/live/InputRegisters.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 namespace {
@@ -68,9 +70,9 @@ bool fits(const QWidget* widget, const QString& text, int room) {
 
 TEST_F(LiveLook, RealisticReadingsShowInFullAndApart) {
     showRealisticReadings();
-    ASSERT_EQ(window->IndVr->text(), "230");
-    ASSERT_EQ(window->IndS->text(), "2721");
-    ASSERT_TRUE(window->LEDQsRev->isChecked());
+    ASSERT_EQ(Named<QLabel>(*window, "IndVr")->text(), "230");
+    ASSERT_EQ(Named<QLabel>(*window, "IndS")->text(), "2721");
+    ASSERT_TRUE(Named<kestro::Lamp>(*window, "LEDQsRev")->isChecked());
 
     for (const QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty())
@@ -79,7 +81,9 @@ TEST_F(LiveLook, RealisticReadingsShowInFullAndApart) {
         EXPECT_TRUE(fits(label, label->text(), label->contentsRect().width()))
             << name.toStdString() << " \"" << label->text().toStdString() << "\"";
     }
-    for (const QLineEdit* edit : {window->IndPtot, window->IndQTot, window->edRTC}) {
+    for (const QLineEdit* edit :
+         {Named<QLineEdit>(*window, "IndPtot"), Named<QLineEdit>(*window, "IndQTot"),
+          Named<QLineEdit>(*window, "edRTC")}) {
         const int room =
             edit->width() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4;
         EXPECT_TRUE(fits(edit, edit->text(), room))

@@ -125,7 +125,7 @@ TEST_P(NumberForms, ConvertsTextsWithTheSeparatorOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, NumberForms, ::testing::Values('.', ','),
-                         [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
+                         [](const auto& test) { return test.param == '.' ? "Point" : "Comma"; });
 
 }  // namespace
 }  // namespace kestro

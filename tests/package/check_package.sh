@@ -68,7 +68,9 @@ for f in "${expected[@]}"; do
 done
 for f in usr/bin/kestro usr/bin/rvx82a-sim; do
   [ -x "$root/$f" ] || fail "$f is not executable"
-  if ldd "$root/$f" | grep -q 'not found'; then
+  # grep reads to the end: with pipefail, a writer cut off by an early
+  # match would fail the pipeline.
+  if ldd "$root/$f" | grep 'not found' > /dev/null; then
     fail "$f needs libraries that are not there: $(ldd "$root/$f" | grep 'not found' | tr -s ' \t\n' ' ')"
   fi
 done
@@ -93,7 +95,7 @@ grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/kestro.svg" 2> /dev/
 
 # The unpacked programs run: the simulator explains itself, and Kestro
 # starts and waits in its port selection dialog until it is stopped.
-if ! "$root/usr/bin/rvx82a-sim" --help 2>&1 | grep -q '^Usage: rvx82a-sim'; then
+if ! "$root/usr/bin/rvx82a-sim" --help 2>&1 | grep '^Usage: rvx82a-sim' > /dev/null; then
   fail "rvx82a-sim --help"
 fi
 home="$scratch/home"

@@ -30,8 +30,8 @@ class PortFixture : public ::testing::Test {
             available.push_back(n);
             if (!takeBytes)
                 return;
-            std::vector<uint8_t> bytes(n);
-            bytes.resize(port.getBlock(bytes.data(), n));
+            std::vector<uint8_t> bytes(size_t(n), 0);
+            bytes.resize(size_t(port.getBlock(bytes.data(), n)));
             received.insert(received.end(), bytes.begin(), bytes.end());
         };
     }

@@ -16,7 +16,7 @@ namespace kestro::test {
 Pty::Pty() {
     termios raw{};
     cfmakeraw(&raw);
-    raw.c_cflag = (raw.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB;
+    raw.c_cflag = (raw.c_cflag & ~tcflag_t(CSIZE)) | CS7 | PARENB | CSTOPB;
     cfsetspeed(&raw, B19200);
     int slave = -1;
     char name[256] = {};

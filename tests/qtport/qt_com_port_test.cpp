@@ -112,9 +112,9 @@ TEST_F(QtComPortTest, WritesToAClosedPortAreDropped) {
 // late a loaded machine lets it be is no failure, so only the order is
 // checked beyond that.
 TEST_F(QtComPortTest, TriggersExpireOnceAfterTheirTicks) {
-    const std::map<int, int> ticksOf = {
+    const std::map<TriggerHandle, int> ticksOf = {
         {port.addTimerTrigger(), 3}, {port.addTimerTrigger(), 1}, {port.addTimerTrigger(), 6}};
-    std::map<int, qint64> firedAt;
+    std::map<TriggerHandle, qint64> firedAt;
     std::vector<TriggerHandle> order;
     QElapsedTimer clock;
     clock.start();
@@ -145,7 +145,7 @@ TEST_F(QtComPortTest, BytesThatCameBeforeATriggerExpiredReachTheProgramFirst) {
     for (const bool armAgain : {false, true}) {
         std::vector<std::string> events;
         port.OnTriggerAvail = [&](int n) {
-            std::vector<uint8_t> bytes(n);
+            std::vector<uint8_t> bytes(size_t(n), 0);
             port.getBlock(bytes.data(), n);
             events.push_back("bytes");
             if (armAgain)
@@ -167,8 +167,8 @@ TEST_F(QtComPortTest, ArmingAgainRestartsATrigger) {
     QElapsedTimer clock;
     clock.start();
     qint64 firedAt = -1;
-    port.OnTriggerTimer = [&](TriggerHandle fired) {
-        if (fired == h)
+    port.OnTriggerTimer = [&](TriggerHandle expired) {
+        if (expired == h)
             firedAt = clock.elapsed();
     };
     port.setTimerTrigger(h, 3, true);

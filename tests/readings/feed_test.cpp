@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Feed, StrayFrames,
                                            StrayCase{"AnswerDamaged", Reply::corrupted(10), 1},
                                            StrayCase{"AnswerAfterItsTimeOut", Reply::delayed(1400),
                                                      1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(FeedOnEngine, AReadingThatDoesNotComeIsAnEvent) {
     ASSERT_TRUE(readsDone(1));

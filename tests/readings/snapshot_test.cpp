@@ -16,7 +16,7 @@ namespace {
 // A register image in which each F32 is given by its address and its two
 // words, the high-order word first.
 struct FloatAt {
-    int address;
+    size_t address;
     uint16_t high, low;
     Quantity quantity;
     double value;
@@ -63,7 +63,7 @@ std::vector<uint16_t> image(bool swapped) {
 
 class SnapshotWordOrder : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(SwapWords, SnapshotWordOrder, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "On" : "Off"; });
+                         [](const auto& test) { return test.param ? "On" : "Off"; });
 
 TEST_P(SnapshotWordOrder, EveryQuantityComesFromItsAddress) {
     const bool swapped = GetParam();

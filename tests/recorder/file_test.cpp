@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #ifdef Q_OS_UNIX  // a killed child process; a full disk through the file-size limit
 #include <sys/resource.h>
@@ -161,7 +162,8 @@ TEST(RecordingFile, AFileThatCannotBeCreatedIsReported) {
     EXPECT_FALSE(control.recording());
     EXPECT_EQ(entry.text(), "Record readings...");
     ASSERT_EQ(interaction.messages.size(), 1u);
-    EXPECT_TRUE(interaction.messages[0].text.startsWith("Cannot record readings to " + path + ": "))
+    EXPECT_TRUE(interaction.messages[0].text.startsWith("Cannot record readings to " +
+                                                        QDir::toNativeSeparators(path) + ": "))
         << interaction.messages[0].text.toStdString();
 }
 

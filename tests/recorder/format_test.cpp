@@ -67,7 +67,7 @@ class RecordingText : public ::testing::TestWithParam<bool> {
     }
 };
 INSTANTIATE_TEST_SUITE_P(Locales, RecordingText, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Comma" : "Point"; });
+                         [](const auto& test) { return test.param ? "Comma" : "Point"; });
 
 TEST_P(RecordingText, HeaderReadingAndGapRows) {
     EXPECT_EQ(RecordingHeader(), kHeader);

@@ -2,6 +2,9 @@
 // on the virtual line: the file chosen, the window showing that it
 // records, rows and gaps through an unplugged adapter, and the stop.
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,6 +14,7 @@
 
 #include "modbus/Ports.h"
 #include "shell/Main.h"
+#include "tests/support/Named.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/core/EngineHarness.h"
 #include "tools/recorder/RecordingControl.h"
@@ -25,7 +29,7 @@ class RecordingFromTheMainWindow : public ::testing::Test {
     void SetUp() override {
         Settings.Path = folder.path() + "/";
         rig.slave.inputRegisters[18] = 0x4248;  // F 50, words in normal order
-        window->cbSwapFloat->setChecked(false);
+        Named<QCheckBox>(*window, "cbSwapFloat")->setChecked(false);
         rig.start();
     }
     std::string recorded() const {
@@ -48,9 +52,9 @@ class RecordingFromTheMainWindow : public ::testing::Test {
 };
 
 TEST_F(RecordingFromTheMainWindow, RecordsEveryReadingAndEveryGapUntilStopped) {
-    EXPECT_TRUE(window->lblRecording->isHidden());
+    EXPECT_TRUE(Named<QLabel>(*window, "lblRecording")->isHidden());
     interaction.files = {path};
-    window->bbRecordReadings->trigger();
+    Named<QAction>(*window, "bbRecordReadings")->trigger();
     ASSERT_EQ(interaction.dialogs.size(), 1u);
     const FileDialogRequest& asked = interaction.dialogs[0];
     EXPECT_TRUE(asked.save);
@@ -59,8 +63,8 @@ TEST_F(RecordingFromTheMainWindow, RecordsEveryReadingAndEveryGapUntilStopped) {
                     .match(asked.fileName)
                     .hasMatch())
         << asked.fileName.toStdString();
-    EXPECT_EQ(window->bbRecordReadings->text(), "Stop recording");
-    EXPECT_FALSE(window->lblRecording->isHidden());
+    EXPECT_EQ(Named<QAction>(*window, "bbRecordReadings")->text(), "Stop recording");
+    EXPECT_FALSE(Named<QLabel>(*window, "lblRecording")->isHidden());
 
     ASSERT_TRUE(rig.runUntil([&] { return count(",50,") >= 3; }, 20000));
     rig.port().unplug();
@@ -72,16 +76,16 @@ TEST_F(RecordingFromTheMainWindow, RecordsEveryReadingAndEveryGapUntilStopped) {
     EXPECT_GE(count(",No response from slave device.\r\n"), 1);
 
     const int rows = count("\r\n") - 1;
-    EXPECT_EQ(window->lblRecording->text(),
+    EXPECT_EQ(Named<QLabel>(*window, "lblRecording")->text(),
               QStringLiteral("Recording to feeder-3.csv: %1 rows").arg(rows));
     const QString picture = qEnvironmentVariable("KESTRO_SCREENSHOT");
     if (!picture.isEmpty()) {
         EXPECT_TRUE(window->grab().save(picture));
     }
 
-    window->bbRecordReadings->trigger();
-    EXPECT_EQ(window->bbRecordReadings->text(), "Record readings...");
-    EXPECT_TRUE(window->lblRecording->isHidden());
+    Named<QAction>(*window, "bbRecordReadings")->trigger();
+    EXPECT_EQ(Named<QAction>(*window, "bbRecordReadings")->text(), "Record readings...");
+    EXPECT_TRUE(Named<QLabel>(*window, "lblRecording")->isHidden());
     rig.runMs(10000);
     EXPECT_EQ(count("\r\n") - 1, rows);  // nothing more after the stop
     EXPECT_TRUE(interaction.messages.empty());
@@ -101,10 +105,10 @@ TEST_F(RecordingFromTheMainWindow, GoesOnAcrossAPortChosenAgain) {
 
 TEST_F(RecordingFromTheMainWindow, ACancelledDialogRecordsNothing) {
     interaction.files = {std::nullopt};
-    window->bbRecordReadings->trigger();
+    Named<QAction>(*window, "bbRecordReadings")->trigger();
     EXPECT_FALSE(window->recordingControl().recording());
-    EXPECT_EQ(window->bbRecordReadings->text(), "Record readings...");
-    EXPECT_TRUE(window->lblRecording->isHidden());
+    EXPECT_EQ(Named<QAction>(*window, "bbRecordReadings")->text(), "Record readings...");
+    EXPECT_TRUE(Named<QLabel>(*window, "lblRecording")->isHidden());
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ class TcpPortTest : public ::testing::Test {
         port.OnTriggerTimer = [this](TriggerHandle h) { fired.push_back(h); };
         port.OnTransmit = [this](int n) { transmitted.push_back(n); };
         port.OnTriggerAvail = [this](int n) {
-            std::vector<uint8_t> bytes(n);
-            bytes.resize(port.getBlock(bytes.data(), n));
+            std::vector<uint8_t> bytes(size_t(n), 0);
+            bytes.resize(size_t(port.getBlock(bytes.data(), n)));
             received.insert(received.end(), bytes.begin(), bytes.end());
         };
     }

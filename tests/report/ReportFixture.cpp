@@ -1,7 +1,10 @@
 #include "tests/report/ReportFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,6 +13,7 @@
 
 #include "device/DeviceCommands.h"
 #include "device/ReadingsSource.h"
+#include "tests/support/Named.h"
 #include "tools/report/ReportControl.h"
 
 namespace kestro::test {
@@ -55,7 +59,7 @@ QString ReportTest::reportPdf(const QString& name) {
 QString ReportTest::calibrateActivePower() {
     window->EnterFullMode();
     QString status;
-    EXPECT_TRUE(whileShown(*window->bbEditCalibration, *cal, [&] {
+    EXPECT_TRUE(whileShown(*Named<QAction>(*window, "bbEditCalibration"), *cal, [&] {
         cal->findChild<QPushButton*>("btnP")->click();
         interaction.answers = {Answer::Yes};
         cal->findChild<QPushButton*>("btnCal")->click();
@@ -73,13 +77,13 @@ void ReportTest::untilLastActionSettled() {
 
 void ReportTest::resetKWh() {
     interaction.answers = {Answer::Yes};
-    window->IndPtotButton->click();
+    Named<QToolButton>(*window, "IndPtotButton")->click();
     untilLastActionSettled();
 }
 
 void ReportTest::setDeviceClock() {
     interaction.answers = {Answer::Yes};
-    window->edRTCButton->click();
+    Named<QToolButton>(*window, "edRTCButton")->click();
     untilLastActionSettled();
 }
 
@@ -94,7 +98,7 @@ void ReportTest::inReportDialog(const std::function<void(report::ReportDialog&)>
         if (dialog->isVisible())
             dialog->reject();
     });
-    window->bbServiceReport->trigger();
+    Named<QAction>(*window, "bbServiceReport")->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(shown);
 }
@@ -102,14 +106,16 @@ void ReportTest::inReportDialog(const std::function<void(report::ReportDialog&)>
 QString ReportTest::saveReport(const report::ReportHeader& header, const QString& file) {
     QString status;
     inReportDialog([&](report::ReportDialog& dialog) {
-        dialog.companyEdit->setText(QString::fromStdString(header.company));
-        dialog.technicianEdit->setText(QString::fromStdString(header.technician));
-        dialog.siteEdit->setText(QString::fromStdString(header.site));
-        dialog.notesEdit->setPlainText(QString::fromStdString(header.notes));
+        Named<QLineEdit>(dialog, "companyEdit")->setText(QString::fromStdString(header.company));
+        Named<QLineEdit>(dialog, "technicianEdit")
+            ->setText(QString::fromStdString(header.technician));
+        Named<QLineEdit>(dialog, "siteEdit")->setText(QString::fromStdString(header.site));
+        Named<QPlainTextEdit>(dialog, "notesEdit")
+            ->setPlainText(QString::fromStdString(header.notes));
         interaction.files = {file};
-        dialog.savePdfButton->click();
-        status = dialog.statusLabel->text();
-        dialog.closeButton->click();
+        Named<QPushButton>(dialog, "savePdfButton")->click();
+        status = Named<QLabel>(dialog, "statusLabel")->text();
+        Named<QPushButton>(dialog, "closeButton")->click();
     });
     return status;
 }

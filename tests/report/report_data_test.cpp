@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                   86400,
                   "12:12:2026, 10:00:00, Saturday"},
         ClockCase{"NotValid", {}, std::nullopt, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ReportReadingsTest, EveryQuantityWithItsUnitAndTheScreensDecimals) {
     ReportInputs in = inputs();
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Calibrate PR, PS, PT, VR, VS, VT (control word 01C7h); applied Ir 5,000 A, "
                       "Is 5,000 A, It 5,000 A, Vr 230,000 V, Vs 230,000 V, Vt 230,250 V",
                       "kVarh meter; it read 313 kVarh before the reset"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The readings kept, `minutes` after 09:00 with Ir as given.
 ReadingSnapshot readingAt(double minutes, float ir) {

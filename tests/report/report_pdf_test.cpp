@@ -2,10 +2,14 @@
 // the text of the PDF under a point and a comma locale, the header kept in
 // Kestro.ini; the chart of the last hour; what goes to a printer.
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include "platform/Regional.h"
 #include "tests/report/ReportFixture.h"
+#include "tests/support/Named.h"
 #include "tools/report/ReportControl.h"
 
 namespace kestro::test {
@@ -98,8 +102,8 @@ TEST_P(ReportPdfTest, ACancelledFileDialogWritesNothing) {
     QString status;
     inReportDialog([&](report::ReportDialog& dialog) {
         interaction.files = {std::nullopt};
-        dialog.savePdfButton->click();
-        status = dialog.statusLabel->text();
+        Named<QPushButton>(dialog, "savePdfButton")->click();
+        status = Named<QLabel>(dialog, "statusLabel")->text();
     });
     EXPECT_EQ(status, "The report was not saved.");
     EXPECT_TRUE(QDir(programPath()).entryList({"*.pdf"}).isEmpty());

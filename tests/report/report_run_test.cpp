@@ -1,11 +1,13 @@
 // The service report of a scripted run: the program on the virtual line,
 // the simulated analyzer answering, the user's commands as they are given.
 #include <QFile>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 
 #include "device/DeviceCommands.h"
 #include "tests/report/ReportFixture.h"
+#include "tests/support/Named.h"
 #include "tools/report/ReportControl.h"
 
 namespace kestro::test {
@@ -90,7 +92,7 @@ TEST_F(ReportRunTest, DownloadCalibrationResetAndClockAreInTheReportInOrder) {
     // 230 V the analyzer measures: the check says so for each phase.
     ASSERT_EQ(r.findings.size(), 3u);
     const char* const phases[] = {"R", "S", "T"};
-    for (int p = 0; p < 3; ++p) {
+    for (size_t p = 0; p < 3; ++p) {
         EXPECT_EQ(
             r.findings[p].rfind(std::string("The voltage of phase ") + phases[p] + " reads", 0), 0u)
             << r.findings[p];
@@ -142,8 +144,8 @@ TEST_F(ReportRunTest, AFailedResetKeepsTheStatusLinesText) {
 TEST_F(ReportRunTest, AResetReplacedByTheClockBeforeItWasAnsweredDoesNotTakeTheClocksOutcome) {
     startPolling();
     interaction.answers = {Answer::Yes, Answer::Yes};
-    window->IndPtotButton->click();
-    window->edRTCButton->click();
+    Named<QToolButton>(*window, "IndPtotButton")->click();
+    Named<QToolButton>(*window, "edRTCButton")->click();
     ASSERT_TRUE(platform.clock.runUntil(
         [] { return CommandHost.journal.actions().back().settled(); }, 10000));
 

@@ -2,14 +2,17 @@
 // offscreen platform: kestro_docshots <folder>. The analyzer is the
 // simulator's device model on the virtual line, on the virtual clock and
 // from a fixed moment, so a picture changes only when its window does.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -32,6 +35,7 @@
 #include "shell/StatusWin.h"
 #include "sim/model/DeviceModel.h"
 #include "sim/model/RtuResponder.h"
+#include "tests/support/Named.h"
 #include "tools/finder/FinderWindow.h"
 #include "tools/recorder/RecordingControl.h"
 #include "tools/report/ReportControl.h"
@@ -39,6 +43,7 @@
 #include "tools/trend/TrendWindow.h"
 
 using namespace kestro;
+using kestro::test::Named;
 
 namespace {
 
@@ -119,8 +124,8 @@ void WriteProgramFolder(const QDir& folder) {
 // The computer's clock fields show the pictures' moment, not today.
 void ShowComputerClock(TfrmMain& window, int64_t elapsedMs) {
     const QDateTime now = kMoment.addMSecs(elapsedMs);
-    window.edComputerDate->setText(ShortDateText(now));
-    window.edComputerTime->setText(LongTimeText(now));
+    Named<QLineEdit>(window, "edComputerDate")->setText(ShortDateText(now));
+    Named<QLineEdit>(window, "edComputerTime")->setText(LongTimeText(now));
 }
 
 // The readings are stamped with the pictures' moment too.
@@ -218,7 +223,7 @@ int main(int argc, char** argv) {
 
     TfrmMain window(platform, programFolder.path());
     ConnectReadingsFeed(
-        window.readings(), [&] { return window.cbSwapFloat->isChecked(); },
+        window.readings(), [&] { return Named<QCheckBox>(window, "cbSwapFloat")->isChecked(); },
         [&] { return PictureTime(platform.clock.nowMs()); });
     window.show();
     TfrmEng eng;
@@ -318,12 +323,12 @@ int main(int argc, char** argv) {
     };
     platform.clock.advanceMs(9000);
     responder.OnReply = nullptr;
-    window.bbTrafficMonitor->trigger();
+    Named<QAction>(window, "bbTrafficMonitor")->trigger();
     TrafficWindow& traffic = window.trafficWindow();
     traffic.resize(1180, 620);
     platform.clock.advanceMs(200);
     QApplication::processEvents();
-    traffic.frameView->scrollToBottom();
+    Named<QTableView>(traffic, "frameView")->scrollToBottom();
     pictures.take(traffic, "traffic-monitor");
     traffic.hide();
 
@@ -333,9 +338,9 @@ int main(int argc, char** argv) {
     responder.checkLineSpeed = true;
     {
         FinderWindow finder(platform, nullptr, &window);
-        finder.allRates->setChecked(true);
+        Named<QCheckBox>(finder, "allRates")->setChecked(true);
         finder.show();
-        finder.startButton->click();
+        Named<QPushButton>(finder, "startButton")->click();
         platform.clock.runUntil([&] { return !finder.running(); }, 3600000);
         pictures.take(finder, "finder");
     }

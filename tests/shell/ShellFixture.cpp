@@ -1,26 +1,30 @@
 #include "tests/shell/ShellFixture.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "config/Configuration.h"
 #include "platform/IniStore.h"
 #include "platform/core/PortMap.h"
+#include "tests/support/Named.h"
 
 namespace kestro::test {
 
 DialogAnswer PressOk(const QString& entry) {
     return [entry](TfrmComSelect& dialog) {
         if (!entry.isEmpty())
-            dialog.cbComPorts->setCurrentText(entry);
-        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+            Named<QComboBox>(dialog, "cbComPorts")->setCurrentText(entry);
+        QTest::mouseClick(Named<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
         return dialog.result();
     };
 }
 
 DialogAnswer PressCancel() {
     return [](TfrmComSelect& dialog) {
-        QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
         return dialog.result();
     };
 }
@@ -44,8 +48,8 @@ void ShellTest::SetUp() {
     };
     RunComSelect = [this](TfrmComSelect& dialog) {
         QStringList entries;
-        for (int i = 0; i < dialog.cbComPorts->count(); ++i)
-            entries << dialog.cbComPorts->itemText(i);
+        for (int i = 0; i < Named<QComboBox>(dialog, "cbComPorts")->count(); ++i)
+            entries << Named<QComboBox>(dialog, "cbComPorts")->itemText(i);
         dialogLists.push_back(entries);
         if (dialogAnswers.empty()) {
             ADD_FAILURE() << "unscripted port selection dialog";

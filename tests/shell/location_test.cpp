@@ -1,6 +1,7 @@
 // Where Kestro.ini lives: the program's folder, or the user's folder when
 // the program's folder cannot be written.
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "config/Configuration.h"

@@ -1,5 +1,6 @@
 // The main window as other units and the user find it: names, captions,
 // initial texts, hints, menus, lamps, the status bar, and texts that fit.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include "platform/Lamp.h"
 #include "platform/QtPlatform.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/Named.h"
 #include "tests/support/Waiting.h"
 #include "tools/traffic/TrafficWindow.h"
 
@@ -374,7 +376,7 @@ TEST_F(MainWindowTest, ComputerClockTicksEverySecondAlsoDuringThePortDialog) {
         QString dateInDialog;
         dialogAnswers = {[&](TfrmComSelect& dialog) {
             platform.clock.advanceMs(1000);
-            dateInDialog = window->edComputerDate->text();
+            dateInDialog = Named<QLineEdit>(*window, "edComputerDate")->text();
             return PressCancel()(dialog);
         }};
         window->show();
@@ -382,9 +384,9 @@ TEST_F(MainWindowTest, ComputerClockTicksEverySecondAlsoDuringThePortDialog) {
         EXPECT_TRUE(dateInDialog.contains(separator)) << dateInDialog.toStdString();
         EXPECT_EQ(dateInDialog, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         EXPECT_TRUE(QRegularExpression("^\\d{1,2}:\\d{2}:\\d{2}( [AP]M)?$")
-                        .match(window->edComputerTime->text())
+                        .match(Named<QLineEdit>(*window, "edComputerTime")->text())
                         .hasMatch())
-            << window->edComputerTime->text().toStdString();
+            << Named<QLineEdit>(*window, "edComputerTime")->text().toStdString();
         window.reset();
     }
 }
@@ -405,8 +407,9 @@ TEST_F(MainWindowTest, TheRealModalPortDialogKeepsTheWindowTimersRunning) {
         handled = true;
         watch.stop();
         modal = dialog->isModal() && dialog->isVisible();
-        const QString shown = window->edComputerTime->text();
-        ticked = waitUntil([&] { return window->edComputerTime->text() != shown; }, 5000);
+        const QString shown = Named<QLineEdit>(*window, "edComputerTime")->text();
+        ticked = waitUntil(
+            [&] { return Named<QLineEdit>(*window, "edComputerTime")->text() != shown; }, 5000);
         dialog->reject();
     });
     watch.start(10);
@@ -432,7 +435,7 @@ TEST_F(MainWindowTest, TrafficIsCountedFromTheStartAndShownByTheMonitor) {
     EXPECT_GE(counts.requestsSent, 1u);
     EXPECT_GE(counts.timeouts, 1u);
 
-    window->bbTrafficMonitor->trigger();
+    Named<QAction>(*window, "bbTrafficMonitor")->trigger();
     TrafficWindow& monitor = window->trafficWindow();
     EXPECT_TRUE(monitor.isVisible());
     EXPECT_FALSE(monitor.isModal());
@@ -441,6 +444,6 @@ TEST_F(MainWindowTest, TrafficIsCountedFromTheStartAndShownByTheMonitor) {
               "sent\trequest\t01 04 00 00 00 2C F1 D7\t"
               "slave 1, read input registers, address 0, count 44, CRC ok");
     EXPECT_EQ(monitor.model().lineText(1).section('\t', 1), "received\ttime-out\t\tno response");
-    window->bbTrafficMonitor->trigger();
+    Named<QAction>(*window, "bbTrafficMonitor")->trigger();
     EXPECT_EQ(&window->trafficWindow(), &monitor);
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <QComboBox>
 
 #include <QFile>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "tests/qtport/Pty.h"
 #include "tests/shell/Capabilities.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/Named.h"
 #include "tests/support/Waiting.h"
 
 using namespace kestro;
@@ -58,9 +60,10 @@ TEST_F(ShellTest, APortHeldByAnotherProgramIsListedAndAMissingOneIsNot) {
 
     QString tooltip;
     start({[&](TfrmComSelect& dialog) {
-        const int entry = dialog.cbComPorts->findText("COM2");
+        const int entry = Named<QComboBox>(dialog, "cbComPorts")->findText("COM2");
         if (entry >= 0)
-            tooltip = dialog.cbComPorts->itemData(entry, Qt::ToolTipRole).toString();
+            tooltip =
+                Named<QComboBox>(dialog, "cbComPorts")->itemData(entry, Qt::ToolTipRole).toString();
         return PressCancel()(dialog);
     }});
 
@@ -82,7 +85,7 @@ TEST(EndToEnd, StartsPollsTheAnalyzerOnARealLineAndShowsItsAnswer) {
     ScriptedInteraction interaction;
     QString preselected;
     RunComSelect = [&](TfrmComSelect& dialog) {
-        preselected = dialog.cbComPorts->currentText();
+        preselected = Named<QComboBox>(dialog, "cbComPorts")->currentText();
         return PressOk()(dialog);
     };
     QtPlatform platform;

@@ -1,8 +1,13 @@
 // Start-up and shutdown of the main window: the settings file, the port
 // selection at start and later, and the order of the shutdown steps.
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "config/Configuration.h"
@@ -10,6 +15,7 @@
 #include "modbus/Ports.h"
 #include "shell/StatusWin.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/Named.h"
 
 using namespace kestro;
 using namespace kestro::test;
@@ -20,8 +26,9 @@ const QString kNoPort = "No COM port defined. Program will not communicate with 
 const std::vector<uint8_t> kFirstRequest = {0x01, 0x04, 0x00, 0x00, 0x00, 0x2C, 0xF1, 0xD7};
 
 bool ConfigCommandsEnabled(const TfrmMain& w) {
-    return w.bbSaveConfiguration->isEnabled() && w.bbSaveConfigurationAs->isEnabled() &&
-           w.siConfiguration->menuAction()->isEnabled();
+    return Named<QAction>(w, "bbSaveConfiguration")->isEnabled() &&
+           Named<QAction>(w, "bbSaveConfigurationAs")->isEnabled() &&
+           Named<QMenu>(w, "siConfiguration")->menuAction()->isEnabled();
 }
 
 }  // namespace
@@ -31,7 +38,7 @@ TEST_F(ShellTest, FirstRunUsesDefaultsAndWritesTheSettingsAfterOk) {
     start({[&](TfrmComSelect& dialog) {
         fileBeforeOk = QFile::exists(iniFile());
         commandsDuringDialog = ConfigCommandsEnabled(*window);
-        calibrationDuringDialog = window->siCalibration->menuAction()->isEnabled();
+        calibrationDuringDialog = Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled();
         return PressOk()(dialog);
     }});
 
@@ -62,7 +69,7 @@ TEST_F(ShellTest, HandEditedSettingsAreKeptWhileThePortOpensAtItsFixedSettings) 
     writeIni(programDir.path(), edited);
     QString preselected;
     start({[&](TfrmComSelect& dialog) {
-        preselected = dialog.cbComPorts->currentText();
+        preselected = Named<QComboBox>(dialog, "cbComPorts")->currentText();
         return PressOk()(dialog);
     }});
 
@@ -215,9 +222,9 @@ TEST_F(ShellTest, LoadsTheLastConfigurationAndPollsItsSlave) {
     start({PressOk()});
 
     EXPECT_TRUE(ConfigCommandsEnabled(*window));
-    EXPECT_FALSE(window->siCalibration->menuAction()->isEnabled());
+    EXPECT_FALSE(Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled());
     EXPECT_EQ(window->sbMainPanel(1)->text(), "PLANT.CFG");
-    EXPECT_EQ(window->seSlaveID->value(), 17);
+    EXPECT_EQ(Named<QSpinBox>(*window, "seSlaveID")->value(), 17);
     EXPECT_TRUE(ConfigSaved);
     const std::vector<uint8_t> request = FirstRequest();
     ASSERT_FALSE(request.empty());
@@ -244,13 +251,15 @@ TEST_F(ShellTest, CalibrationFollowsFullModeWhenTheCommandsAreEnabled) {
         FullMode = full;
         window->EnableConfigCommands();
         EXPECT_TRUE(ConfigCommandsEnabled(*window));
-        EXPECT_EQ(window->siCalibration->menuAction()->isEnabled(), full);
+        EXPECT_EQ(Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled(), full);
         window->DisableConfigCommands();
         EXPECT_FALSE(ConfigCommandsEnabled(*window));
-        EXPECT_FALSE(window->siCalibration->menuAction()->isEnabled());
+        EXPECT_FALSE(Named<QMenu>(*window, "siCalibration")->menuAction()->isEnabled());
     }
-    EXPECT_TRUE(window->bbNewConfig->isEnabled() && window->bbOpenConfig->isEnabled() &&
-                window->bbExit->isEnabled() && window->bbAbout->isEnabled());
+    EXPECT_TRUE(Named<QAction>(*window, "bbNewConfig")->isEnabled() &&
+                Named<QAction>(*window, "bbOpenConfig")->isEnabled() &&
+                Named<QAction>(*window, "bbExit")->isEnabled() &&
+                Named<QAction>(*window, "bbAbout")->isEnabled());
 }
 
 TEST_F(ShellTest, SaveAboutAndExitEntriesDoTheirWork) {
@@ -258,7 +267,7 @@ TEST_F(ShellTest, SaveAboutAndExitEntriesDoTheirWork) {
     Settings.FileName = "saved.cfg";
     SetDefaultConfig();
     window->EnableConfigCommands();  // as a new configuration does
-    window->bbSaveConfiguration->trigger();
+    Named<QAction>(*window, "bbSaveConfiguration")->trigger();
     EXPECT_TRUE(QFile::exists(programDir.filePath("saved.cfg")));
     EXPECT_TRUE(ConfigSaved);
 
@@ -267,15 +276,15 @@ TEST_F(ShellTest, SaveAboutAndExitEntriesDoTheirWork) {
     bool shownModally = false;
     QTimer::singleShot(0, &about, [&] {
         shownModally = about.isVisible() && about.isModal();
-        about.btnOk->click();
+        Named<QPushButton>(about, "btnOk")->click();
     });
-    window->bbAbout->trigger();
+    Named<QAction>(*window, "bbAbout")->trigger();
     frmStatus = nullptr;
     EXPECT_TRUE(shownModally);
     EXPECT_FALSE(about.isVisible());
 
     ASSERT_TRUE(QFile::remove(iniFile()));
-    window->bbExit->trigger();
+    Named<QAction>(*window, "bbExit")->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Ports.ComPort, nullptr);
     EXPECT_TRUE(QFile::exists(iniFile()));

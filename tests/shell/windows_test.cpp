@@ -1,5 +1,6 @@
 // The port selection dialog and the About window as the user sees them.
 #include <gtest/gtest.h>
+#include <QFrame>
 
 #include <QComboBox>
 #include <QLabel>
@@ -10,8 +11,10 @@
 #include "platform/Lamp.h"
 #include "shell/Comselect.h"
 #include "shell/StatusWin.h"
+#include "tests/support/Named.h"
 
 using namespace kestro;
+using kestro::test::Named;
 
 namespace {
 
@@ -49,21 +52,25 @@ TEST_F(ComSelectTest, DialogShowsItsCaptionsAndHints) {
     EXPECT_EQ(dialog.windowTitle(), "Select COM Port");
     EXPECT_TRUE(HasNoBorderIcons(dialog));
     EXPECT_EQ(dialog.size(), QSize(258, 119));
-    EXPECT_EQ(dialog.lblComSelect->text(), "Please select COM port:");
-    EXPECT_FALSE(dialog.cbComPorts->isEditable());
-    EXPECT_EQ(dialog.cbComPorts->toolTip(), "Please select a COM port from available com ports");
-    EXPECT_EQ(dialog.btnOk->text(), "&OK");
-    EXPECT_EQ(dialog.btnOk->toolTip(), "Press to open the selected COM port");
-    EXPECT_EQ(dialog.btnCancel->text(), "&Cancel");
+    EXPECT_EQ(Named<QLabel>(dialog, "lblComSelect")->text(), "Please select COM port:");
+    EXPECT_FALSE(Named<QComboBox>(dialog, "cbComPorts")->isEditable());
+    EXPECT_EQ(Named<QComboBox>(dialog, "cbComPorts")->toolTip(),
+              "Please select a COM port from available com ports");
+    EXPECT_EQ(Named<QPushButton>(dialog, "btnOk")->text(), "&OK");
+    EXPECT_EQ(Named<QPushButton>(dialog, "btnOk")->toolTip(),
+              "Press to open the selected COM port");
+    EXPECT_EQ(Named<QPushButton>(dialog, "btnCancel")->text(), "&Cancel");
 }
 
 TEST_F(ComSelectTest, ListsAvailablePortsInOrderWithTheFirstSelected) {
     TfrmComSelect dialog(nullptr, PortsAt({12, 3, 1, 51}));
-    EXPECT_EQ(Entries(*dialog.cbComPorts), QStringList({"COM1", "COM3", "COM12"}));
-    EXPECT_EQ(dialog.cbComPorts->currentText(), "COM1");
+    EXPECT_EQ(Entries(*Named<QComboBox>(dialog, "cbComPorts")),
+              QStringList({"COM1", "COM3", "COM12"}));
+    EXPECT_EQ(Named<QComboBox>(dialog, "cbComPorts")->currentText(), "COM1");
     EXPECT_EQ(dialog.SelectedPortNumber(), 1);
-    EXPECT_EQ(dialog.cbComPorts->itemData(2, Qt::ToolTipRole).toString(), "/dev/ttyTest12");
-    dialog.cbComPorts->setCurrentIndex(2);
+    EXPECT_EQ(Named<QComboBox>(dialog, "cbComPorts")->itemData(2, Qt::ToolTipRole).toString(),
+              "/dev/ttyTest12");
+    Named<QComboBox>(dialog, "cbComPorts")->setCurrentIndex(2);
     EXPECT_EQ(dialog.SelectedPortNumber(), 12);
 }
 
@@ -76,7 +83,7 @@ TEST_F(ComSelectTest, ProbesPortsOneToFiftyOnly) {
     ASSERT_EQ(probed.size(), 50u);
     EXPECT_EQ(probed.front(), 1);
     EXPECT_EQ(probed.back(), 50);
-    EXPECT_EQ(dialog.cbComPorts->itemText(49), "COM50");
+    EXPECT_EQ(Named<QComboBox>(dialog, "cbComPorts")->itemText(49), "COM50");
 }
 
 TEST_F(ComSelectTest, SelectComPortGivesTheChosenPortOnlyOnOk) {
@@ -96,12 +103,12 @@ TEST_F(ComSelectTest, SelectComPortGivesTheChosenPortOnlyOnOk) {
         ComSelectProbe = PortsAt(c.available);
         RunComSelect = [&c](TfrmComSelect& dialog) {
             if (c.choose < 0) {
-                QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+                QTest::mouseClick(Named<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
             } else {
-                dialog.cbComPorts->setCurrentIndex(c.choose);
+                Named<QComboBox>(dialog, "cbComPorts")->setCurrentIndex(c.choose);
                 // The button is disabled on an empty list; accept as Enter would.
-                if (dialog.btnOk->isEnabled())
-                    QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+                if (Named<QPushButton>(dialog, "btnOk")->isEnabled())
+                    QTest::mouseClick(Named<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
                 else
                     dialog.accept();
             }
@@ -115,8 +122,8 @@ TEST_F(ComSelectTest, SelectComPortGivesTheChosenPortOnlyOnOk) {
 
 TEST_F(ComSelectTest, EmptyListDisablesOk) {
     TfrmComSelect dialog(nullptr, PortsAt({}));
-    EXPECT_EQ(dialog.cbComPorts->count(), 0);
-    EXPECT_FALSE(dialog.btnOk->isEnabled());
+    EXPECT_EQ(Named<QComboBox>(dialog, "cbComPorts")->count(), 0);
+    EXPECT_FALSE(Named<QPushButton>(dialog, "btnOk")->isEnabled());
     EXPECT_EQ(dialog.SelectedPortNumber(), 0);
 }
 
@@ -125,24 +132,25 @@ TEST(AboutWindow, ShowsNameVersionAndBuild) {
     EXPECT_EQ(about.windowTitle(), "About Kestro");
     EXPECT_TRUE(HasNoBorderIcons(about));
     EXPECT_EQ(about.size(), QSize(401, 221));
-    EXPECT_EQ(about.pnlPicture->size(), QSize(129, 201));
-    EXPECT_EQ(about.lblVarnesk->text(), "Varnesk");
-    EXPECT_EQ(about.lblVersion->text(), "Kestro 2.21");
-    EXPECT_EQ(about.lblSoftwareDescription->text(), "RVX82A Configuration & Calibration Tool");
-    EXPECT_EQ(about.lblBuild->text(), "Version 2.21 (Build 260204)");
-    EXPECT_EQ(about.lblVarnesk->font().pixelSize(), 37);
-    EXPECT_TRUE(about.lblVarnesk->font().italic());
-    EXPECT_GE(about.lblVarnesk->font().weight(), QFont::Black);
-    EXPECT_EQ(about.lblVersion->font().pixelSize(), 27);
-    EXPECT_TRUE(about.lblVersion->font().bold());
-    EXPECT_EQ(about.lblSoftwareDescription->font().pixelSize(), 13);
+    EXPECT_EQ(Named<QFrame>(about, "pnlPicture")->size(), QSize(129, 201));
+    EXPECT_EQ(Named<QLabel>(about, "lblVarnesk")->text(), "Varnesk");
+    EXPECT_EQ(Named<QLabel>(about, "lblVersion")->text(), "Kestro 2.21");
+    EXPECT_EQ(Named<QLabel>(about, "lblSoftwareDescription")->text(),
+              "RVX82A Configuration & Calibration Tool");
+    EXPECT_EQ(Named<QLabel>(about, "lblBuild")->text(), "Version 2.21 (Build 260204)");
+    EXPECT_EQ(Named<QLabel>(about, "lblVarnesk")->font().pixelSize(), 37);
+    EXPECT_TRUE(Named<QLabel>(about, "lblVarnesk")->font().italic());
+    EXPECT_GE(Named<QLabel>(about, "lblVarnesk")->font().weight(), QFont::Black);
+    EXPECT_EQ(Named<QLabel>(about, "lblVersion")->font().pixelSize(), 27);
+    EXPECT_TRUE(Named<QLabel>(about, "lblVersion")->font().bold());
+    EXPECT_EQ(Named<QLabel>(about, "lblSoftwareDescription")->font().pixelSize(), 13);
 }
 
 TEST(AboutWindow, OkClosesIt) {
     TfrmStatus about;
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-    QTest::mouseClick(about.btnOk, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(about, "btnOk"), Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.result(), QDialog::Accepted);
 }

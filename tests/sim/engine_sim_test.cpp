@@ -40,7 +40,7 @@ TEST_F(EngineOnSimulator, InputTableHoldsTheImageTheModelServed) {
     ASSERT_TRUE(rig.runUntil([] { return DB_Modbus.InputRegistersValid; }, 5000));
     // The model moves only when it serves, so it still holds what it sent.
     const InputImage image = model.inputRegisters();
-    for (int a = 0; a < kInputReadCount; ++a)
+    for (size_t a = 0; a < kInputReadCount; ++a)
         EXPECT_EQ(DB_Modbus.InputRegisterTable[a], image[a]) << "address " << a;
     EXPECT_NE(DB_Modbus.InputRegisterTable[kInClockMinSec], 0) << "the clock has run";
 }
@@ -63,6 +63,6 @@ TEST_F(EngineOnSimulator, UploadWindowReadsTheConfiguration) {
     CloseHoldingRead();
     ASSERT_TRUE(DB_Modbus.HoldingRegistersValid);
     const HoldingImage image = model.holdingRegisters();
-    for (int a = 0; a < kHoldingReadCount; ++a)
+    for (size_t a = 0; a < kHoldingReadCount; ++a)
         EXPECT_EQ(DB_Modbus.HoldingRegisterTable[a], image[a]) << "address " << a;
 }

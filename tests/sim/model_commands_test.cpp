@@ -57,7 +57,7 @@ TEST_F(ModelCommands, FullScalesScaleTheReadings) {
 TEST_F(ModelCommands, RejectedConfigurationChangesNothing) {
     struct Case {
         const char* what;
-        int index;
+        size_t index;
         uint16_t value;
         const char* reason;
     };

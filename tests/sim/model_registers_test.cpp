@@ -15,7 +15,7 @@ using namespace kestro::regmap;
 namespace {
 
 float in(const InputImage& regs, int address) {
-    return swappedFloat(&regs[address]);
+    return swappedFloat(&regs[size_t(address)]);
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   0x3C02, 0x0000},
         FaultCase{"SequenceFault", [](LineFaults& f) { f.sequenceFault = true; }, 0x0001, 0x01FF}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ModelReadings, AllPhasesLostReadsNoFrequencyAndNoPower) {
     DeviceModel model;
@@ -152,7 +152,7 @@ TEST(ModelHolding, HoldsConfigurationInNormalOrderAndFirmwareTextLowByteFirst) {
     EXPECT_EQ(regs[kHoldFirmware], 0x5652);                  // "RV"
     EXPECT_EQ(regs[kHoldFirmware + 1], 0x3858);              // "X8"
     std::string text;
-    for (int i = 0; i < kFirmwareRegisters; ++i) {
+    for (size_t i = 0; i < kFirmwareRegisters; ++i) {
         text += char(regs[kHoldFirmware + i] & 0xFF);
         text += char(regs[kHoldFirmware + i] >> 8);
     }

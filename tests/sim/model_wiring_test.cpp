@@ -32,9 +32,9 @@ Image read(const DeviceModel& model) {
     const InputImage regs = model.inputRegisters();
     Image image{};
     for (int ph = 0; ph < kPhaseCount; ++ph) {
-        image.phase[ph] = {swappedFloat(&regs[kInVoltage[ph]]), swappedFloat(&regs[kInCurrent[ph]]),
-                           swappedFloat(&regs[kInActive[ph]]),
-                           swappedFloat(&regs[kInReactive[ph]])};
+        auto at = [&regs](int address) { return swappedFloat(&regs[size_t(address)]); };
+        image.phase[ph] = {at(kInVoltage[ph]), at(kInCurrent[ph]), at(kInActive[ph]),
+                           at(kInReactive[ph])};
     }
     image.f = swappedFloat(&regs[kInF]);
     image.status = regs[kInStatusWord];
@@ -192,6 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   {r.phase[T].v, r.phase[T].i, -0.984808 * s, 0.173648 * s}, T);
                        othersUnchanged(w, r, {R, S});
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -17,8 +17,8 @@ class ResponderTest : public ::testing::Test {
     void SetUp() override {
         responder.attach(port);
         port.OnTriggerAvail = [this](int count) {
-            std::vector<uint8_t> chunk(count);
-            chunk.resize(port.getBlock(chunk.data(), count));
+            std::vector<uint8_t> chunk(size_t(count), 0);
+            chunk.resize(size_t(port.getBlock(chunk.data(), count)));
             received.insert(received.end(), chunk.begin(), chunk.end());
         };
         port.setOpen(true);
@@ -141,8 +141,8 @@ TEST(ResponderPorts, ANewPortIsServedAndTheOldOneForgotten) {
     auto open = [&](VirtualPort& port) {
         responder.attach(port);
         port.OnTriggerAvail = [&received, &port](int count) {
-            std::vector<uint8_t> chunk(count);
-            chunk.resize(port.getBlock(chunk.data(), count));
+            std::vector<uint8_t> chunk(size_t(count), 0);
+            chunk.resize(size_t(port.getBlock(chunk.data(), count)));
             received.insert(received.end(), chunk.begin(), chunk.end());
         };
         port.setOpen(true);

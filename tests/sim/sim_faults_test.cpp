@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"Delay", {"--delay", "1500"}, "delay", 2500, lateAnswer},
                       FaultCase{"Echo", {"--echo"}, "echo", 1500, echoThenAnswer},
                       FaultCase{"Silent", {"--silent"}, "silent", 800, noAnswer}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SimSeed, SameSeedGivesTheSameFaults) {
     auto faultsOfARun = [](const std::string& seed) {
@@ -192,15 +192,15 @@ TEST(SimCrossCheck, MbpollReadsWhatTheModelHolds) {
     const auto input = mbpoll(dir.path("l"), "3", 44);
     const InputImage expectedInput = model.inputRegisters();
     ASSERT_EQ(input.size(), 44u) << "mbpoll read no input registers";
-    for (int n = 1; n <= 44; ++n)
-        EXPECT_EQ(input.at(n), expectedInput[n - 1]) << "input " << n;
+    for (size_t n = 1; n <= 44; ++n)
+        EXPECT_EQ(input.at(int(n)), expectedInput[n - 1]) << "input " << n;
     EXPECT_EQ(input.at(39), 0x3507);
     EXPECT_EQ(input.at(40), 0x0314);
 
     const auto holding = mbpoll(dir.path("l"), "4", 52);
     const HoldingImage expectedHolding = model.holdingRegisters();
     ASSERT_EQ(holding.size(), 52u) << "mbpoll read no holding registers";
-    for (int n = 1; n <= 52; ++n)
-        EXPECT_EQ(holding.at(n), expectedHolding[n - 1]) << "holding " << n;
+    for (size_t n = 1; n <= 52; ++n)
+        EXPECT_EQ(holding.at(int(n)), expectedHolding[n - 1]) << "holding " << n;
     EXPECT_EQ(sim.terminate(), 0);
 }

@@ -97,7 +97,7 @@ class SoakRun {
         rig_.recordHookCodes = false;
         rig_.slave.logRequests = false;
         rig_.slave.chooser = [this](const SlaveRequest& r) { return chooseReply(r); };
-        for (int i = 0; i < 65536; ++i) {
+        for (size_t i = 0; i < 65536; ++i) {
             rig_.slave.inputRegisters[i] = uint16_t(0x8000 | i);
             rig_.slave.discreteInputs[i] = (i * 7 + 3) % 5 < 2;
             rig_.slave.coils[i] = i % 3 == 0;
@@ -180,7 +180,7 @@ class SoakRun {
     }
 
     Reply garbage() {
-        std::vector<uint8_t> bytes(chance(50) == 0 ? 1100 : 1 + chance(300));
+        std::vector<uint8_t> bytes(size_t(chance(50) == 0 ? 1100 : 1 + chance(300)), 0);
         for (uint8_t& b : bytes)
             b = uint8_t(rng_());
         return Reply::garbage(std::move(bytes));

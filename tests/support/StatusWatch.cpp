@@ -48,7 +48,7 @@ QString StatusWatch::history() const {
     QStringList lines;
     for (qsizetype i = std::max<qsizetype>(0, shown_.size() - kHistoryShown); i < shown_.size();
          ++i)
-        lines << QString("%1 s %2").arg(shownAtMs_[i] / 1000.0, 0, 'f', 2).arg(shown_[i]);
+        lines << QString("%1 s %2").arg(double(shownAtMs_[i]) / 1000.0, 0, 'f', 2).arg(shown_[i]);
     return "status panel showed: " + lines.join(" | ");
 }
 

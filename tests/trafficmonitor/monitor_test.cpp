@@ -9,6 +9,10 @@
 // 15615 us after the request was handed to the port, an exception answer of
 // 5 bytes 8328 + 5205 = 13533 us after it.
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +22,7 @@
 
 #include "modbus/Driver_Modbus.h"
 #include "tests/support/Locales.h"
+#include "tests/support/Named.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/core/EngineHarness.h"
@@ -92,8 +97,8 @@ class EngineMonitorTest : public MonitorTest {
         rig.runMs(2000);
         rig.slave.inputRegisters[0] = 0x091C;
         ASSERT_TRUE(settle());
-        window.clearButton->click();
-        window.resetButton->click();
+        Named<QPushButton>(window, "clearButton")->click();
+        Named<QPushButton>(window, "resetButton")->click();
     }
 
     // One read of input register 1 answered with `r`, then 2 s of quiet.
@@ -112,7 +117,7 @@ class EngineMonitorTest : public MonitorTest {
 
 TEST_F(EngineMonitorTest, ALinePerFrameFailuresInRedAndTheCounters) {
     EXPECT_EQ(model().rowCount(), 0);
-    EXPECT_EQ(window.requestsValue->text(), "0");
+    EXPECT_EQ(Named<QLabel>(window, "requestsValue")->text(), "0");
     serveOne(Reply::prompt());
     serveOne(Reply::dropped());
     serveOne(Reply::corrupted(3));
@@ -139,24 +144,24 @@ TEST_F(EngineMonitorTest, ALinePerFrameFailuresInRedAndTheCounters) {
         EXPECT_EQ(isRed(model(), row), red[row]) << row;
     }
 
-    EXPECT_EQ(window.requestsValue->text(), "4");
-    EXPECT_EQ(window.validValue->text(), "1");
-    EXPECT_EQ(window.timeoutsValue->text(), "2");
-    EXPECT_EQ(window.crcFailuresValue->text(), "1");
-    EXPECT_EQ(window.invalidValue->text(), "0");
-    EXPECT_EQ(window.exceptionsValue->text(),
+    EXPECT_EQ(Named<QLabel>(window, "requestsValue")->text(), "4");
+    EXPECT_EQ(Named<QLabel>(window, "validValue")->text(), "1");
+    EXPECT_EQ(Named<QLabel>(window, "timeoutsValue")->text(), "2");
+    EXPECT_EQ(Named<QLabel>(window, "crcFailuresValue")->text(), "1");
+    EXPECT_EQ(Named<QLabel>(window, "invalidValue")->text(), "0");
+    EXPECT_EQ(Named<QLabel>(window, "exceptionsValue")->text(),
               QString::fromUtf8("1\n1 \u00D7 code 2, illegal data address"));
-    EXPECT_EQ(window.unexpectedValue->text(), "0");
-    EXPECT_EQ(window.overflowsValue->text(), "0");
+    EXPECT_EQ(Named<QLabel>(window, "unexpectedValue")->text(), "0");
+    EXPECT_EQ(Named<QLabel>(window, "overflowsValue")->text(), "0");
     // 15615 us twice (the valid and the corrupted answer) and 13533 us.
-    EXPECT_EQ(window.firstByteValue->text(), "13.5 / 14.9 / 15.6");
-    EXPECT_EQ(window.wholeFrameValue->text(), "13.5 / 14.9 / 15.6");
-    EXPECT_EQ(window.frameCountLabel->text(), "9 frames");
+    EXPECT_EQ(Named<QLabel>(window, "firstByteValue")->text(), "13.5 / 14.9 / 15.6");
+    EXPECT_EQ(Named<QLabel>(window, "wholeFrameValue")->text(), "13.5 / 14.9 / 15.6");
+    EXPECT_EQ(Named<QLabel>(window, "frameCountLabel")->text(), "9 frames");
 
-    window.resetButton->click();
-    EXPECT_EQ(window.requestsValue->text(), "0");
-    EXPECT_EQ(window.exceptionsValue->text(), "0");
-    EXPECT_EQ(window.firstByteValue->text(), "-");
+    Named<QPushButton>(window, "resetButton")->click();
+    EXPECT_EQ(Named<QLabel>(window, "requestsValue")->text(), "0");
+    EXPECT_EQ(Named<QLabel>(window, "exceptionsValue")->text(), "0");
+    EXPECT_EQ(Named<QLabel>(window, "firstByteValue")->text(), "-");
     EXPECT_EQ(model().rowCount(), 9);
 }
 
@@ -175,7 +180,7 @@ TEST_P(SavedTextTest, SavesEveryLineUnderTheLocale) {
     QTemporaryDir folder;
     const QString path = folder.filePath("line.txt");
     interaction.files = {path};
-    window.saveButton->click();
+    Named<QPushButton>(window, "saveButton")->click();
     ASSERT_EQ(interaction.dialogs.size(), 1u);
     EXPECT_TRUE(interaction.dialogs[0].save);
     EXPECT_TRUE(QRegularExpression("^traffic-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.txt$")
@@ -200,7 +205,7 @@ TEST_P(SavedTextTest, SavesEveryLineUnderTheLocale) {
         "4" +
         s + "500\treceived\ttime-out\t\tno response\n";
     EXPECT_EQ(file.readAll().toStdString(), expected);
-    EXPECT_EQ(window.firstByteValue->text().toStdString(),
+    EXPECT_EQ(Named<QLabel>(window, "firstByteValue")->text().toStdString(),
               std::string("15") + s + "6 / 15" + s + "6 / 15" + s + "6");
     EXPECT_TRUE(interaction.messages.empty());
 }
@@ -212,15 +217,15 @@ TEST_F(MonitorTest, ACancelledOrFailedSaveWritesNothing) {
     feed.onFrame(request(2000000));
     ASSERT_TRUE(settle());
     interaction.files = {std::nullopt};
-    window.saveButton->click();
+    Named<QPushButton>(window, "saveButton")->click();
     EXPECT_TRUE(interaction.messages.empty());
 
     QTemporaryDir folder;
     const QString path = folder.filePath("missing/line.txt");
     interaction.files = {path};
-    window.saveButton->click();
+    Named<QPushButton>(window, "saveButton")->click();
     ASSERT_EQ(interaction.messages.size(), 1u);
-    EXPECT_EQ(interaction.messages[0].text, "Cannot write " + path + ".");
+    EXPECT_EQ(interaction.messages[0].text, "Cannot write " + QDir::toNativeSeparators(path) + ".");
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -231,28 +236,28 @@ TEST_F(MonitorTest, PauseHoldsTheListWhileCountingClearEmptiesItCopyTakesTheChos
     ASSERT_TRUE(settle());
     ASSERT_EQ(model().rowCount(), 2);
 
-    window.pauseButton->click();
-    EXPECT_EQ(window.pauseButton->text(), "&Resume");
+    Named<QPushButton>(window, "pauseButton")->click();
+    EXPECT_EQ(Named<QPushButton>(window, "pauseButton")->text(), "&Resume");
     feed.onFrame(request(4000000));
     feed.onFrame(request(5000000));
     runFor(3 * TrafficWindow::kBatchMs);
     EXPECT_EQ(model().rowCount(), 2);
-    EXPECT_EQ(window.requestsValue->text(), "4");
-    window.pauseButton->click();
-    EXPECT_EQ(window.pauseButton->text(), "&Pause");
+    EXPECT_EQ(Named<QLabel>(window, "requestsValue")->text(), "4");
+    Named<QPushButton>(window, "pauseButton")->click();
+    EXPECT_EQ(Named<QPushButton>(window, "pauseButton")->text(), "&Pause");
     EXPECT_EQ(model().rowCount(), 4);
 
-    window.frameView->selectRow(2);
-    window.copyButton->click();
+    Named<QTableView>(window, "frameView")->selectRow(2);
+    Named<QPushButton>(window, "copyButton")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QString("3.000\t") + kRequestLine + "\n");
-    window.frameView->clearSelection();
-    window.copyButton->click();
+    Named<QTableView>(window, "frameView")->clearSelection();
+    Named<QPushButton>(window, "copyButton")->click();
     EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 4);
 
-    window.clearButton->click();
+    Named<QPushButton>(window, "clearButton")->click();
     EXPECT_EQ(model().rowCount(), 0);
-    EXPECT_EQ(window.frameCountLabel->text(), "0 frames");
-    EXPECT_EQ(window.requestsValue->text(), "4");
+    EXPECT_EQ(Named<QLabel>(window, "frameCountLabel")->text(), "0 frames");
+    EXPECT_EQ(Named<QLabel>(window, "requestsValue")->text(), "4");
     feed.onFrame(request(6000000));
     ASSERT_TRUE(settle());
     EXPECT_EQ(model().lineText(0), QString("5.000\t") + kRequestLine);
@@ -290,12 +295,13 @@ TEST_F(MonitorTest, TheHistoryStaysAtTenThousandLines) {
     ASSERT_EQ(model().rowCount(), 10000);
     EXPECT_EQ(model().lineText(0), QString("0.050\t") + kRequestLine);
     EXPECT_EQ(model().lineText(9999), QString("10.049\t") + kRequestLine);
-    EXPECT_EQ(window.frameCountLabel->text(), "10000 frames, the last 10000 kept");
-    EXPECT_EQ(window.requestsValue->text(), "10050");
+    EXPECT_EQ(Named<QLabel>(window, "frameCountLabel")->text(),
+              "10000 frames, the last 10000 kept");
+    EXPECT_EQ(Named<QLabel>(window, "requestsValue")->text(), "10050");
 
     // Paused, the oldest lines still go as the history lets them go; the
     // rest stay where they were, and resuming shows the new ones.
-    window.pauseButton->click();
+    Named<QPushButton>(window, "pauseButton")->click();
     for (int i = 10050; i < 10060; ++i)
         feed.onFrame(request(1000000 + i * 1000));
     // Until the next batch a line let go is blank and the others keep theirs.
@@ -305,7 +311,7 @@ TEST_F(MonitorTest, TheHistoryStaysAtTenThousandLines) {
     ASSERT_EQ(model().rowCount(), 9990);
     EXPECT_EQ(model().lineText(0), QString("0.060\t") + kRequestLine);
     EXPECT_EQ(model().lineText(9989), QString("10.049\t") + kRequestLine);
-    window.pauseButton->click();
+    Named<QPushButton>(window, "pauseButton")->click();
     ASSERT_EQ(model().rowCount(), 10000);
     EXPECT_EQ(model().lineText(9999), QString("10.059\t") + kRequestLine);
 }

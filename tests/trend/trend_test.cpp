@@ -2,6 +2,8 @@
 // chosen with their axes, a gap drawn as a gap, pause, the read-out and the
 // PNG export; and the history it keeps.
 #include <gtest/gtest.h>
+#include <QComboBox>
+#include <QPushButton>
 
 #include <qcustomplot.h>
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/Named.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tools/trend/TrendWindow.h"
 
@@ -87,11 +90,11 @@ class TrendWindowTest : public ::testing::Test {
 
 TEST_F(TrendWindowTest, ChosenQuantitiesShareAnAxisPerUnit) {
     feedMinute(false);
-    EXPECT_EQ(window.chart->graphCount(), 0);
+    EXPECT_EQ(Named<QCustomPlot>(window, "chart")->graphCount(), 0);
     window.checkBoxOf(Quantity::Ir)->setChecked(true);
     window.checkBoxOf(Quantity::Vr)->setChecked(true);
     window.checkBoxOf(Quantity::Is)->setChecked(true);
-    ASSERT_EQ(window.chart->graphCount(), 3);
+    ASSERT_EQ(Named<QCustomPlot>(window, "chart")->graphCount(), 3);
     QCPAxis* amperes = window.axisOf("A");
     QCPAxis* volts = window.axisOf("V");
     ASSERT_NE(amperes, nullptr);
@@ -111,7 +114,7 @@ TEST_F(TrendWindowTest, ChosenQuantitiesShareAnAxisPerUnit) {
     window.checkBoxOf(Quantity::Vr)->setChecked(false);
     EXPECT_EQ(window.graphOf(Quantity::Vr), nullptr);
     EXPECT_EQ(window.axisOf("V"), nullptr);
-    EXPECT_EQ(window.chart->graphCount(), 2);
+    EXPECT_EQ(Named<QCustomPlot>(window, "chart")->graphCount(), 2);
     EXPECT_EQ(window.checkBoxOf(Quantity::Temperature)->text(), QString::fromUtf8("\u00B0C"));
 }
 
@@ -121,13 +124,13 @@ TEST_F(TrendWindowTest, AGapIsDrawnAsAGap) {
     feedMinute(true);
     window.checkBoxOf(Quantity::Vr)->setChecked(true);
     QCPGraph* graph = window.graphOf(Quantity::Vr);
-    window.chart->xAxis->setRange(kStartMs / 1000.0, kStartMs / 1000.0 + 60);
-    window.chart->replot();
-    const QImage image = window.chart->toPixmap().toImage();
+    Named<QCustomPlot>(window, "chart")->xAxis->setRange(kStartMs / 1000.0, kStartMs / 1000.0 + 60);
+    Named<QCustomPlot>(window, "chart")->replot();
+    const QImage image = Named<QCustomPlot>(window, "chart")->toPixmap().toImage();
     const int y = int(std::lround(graph->valueAxis()->coordToPixel(230.0)));
     auto lineAt = [&](double seconds) {
-        const int x =
-            int(std::lround(window.chart->xAxis->coordToPixel(kStartMs / 1000.0 + seconds)));
+        const int x = int(std::lround(
+            Named<QCustomPlot>(window, "chart")->xAxis->coordToPixel(kStartMs / 1000.0 + seconds)));
         for (int dy = -2; dy <= 2; ++dy) {
             const QColor c = image.pixelColor(x, y + dy);
             if (std::abs(c.hue() - graph->pen().color().hue()) < 20 && c.saturation() > 100)
@@ -148,18 +151,18 @@ TEST_F(TrendWindowTest, AGapIsDrawnAsAGap) {
 TEST_F(TrendWindowTest, WhilePausedReadingsArriveButTheViewStays) {
     window.checkBoxOf(Quantity::Vr)->setChecked(true);
     feedMinute(false);
-    const QCPRange before = window.chart->xAxis->range();
+    const QCPRange before = Named<QCustomPlot>(window, "chart")->xAxis->range();
     EXPECT_EQ(before.upper, kStartMs / 1000.0 + 60);
     EXPECT_EQ(before.size(), 300.0);  // 5 minutes
-    window.pauseButton->click();
-    EXPECT_EQ(window.pauseButton->text(), "&Resume");
+    Named<QPushButton>(window, "pauseButton")->click();
+    EXPECT_EQ(Named<QPushButton>(window, "pauseButton")->text(), "&Resume");
     feed.publish(reading(62));
-    EXPECT_EQ(window.chart->xAxis->range(), before);
+    EXPECT_EQ(Named<QCustomPlot>(window, "chart")->xAxis->range(), before);
     EXPECT_EQ(window.graphOf(Quantity::Vr)->data()->size(), 32);
-    window.pauseButton->click();
-    EXPECT_EQ(window.chart->xAxis->range().upper, kStartMs / 1000.0 + 62);
-    window.spanBox->setCurrentIndex(2);
-    EXPECT_EQ(window.chart->xAxis->range().size(), 24 * 3600.0);
+    Named<QPushButton>(window, "pauseButton")->click();
+    EXPECT_EQ(Named<QCustomPlot>(window, "chart")->xAxis->range().upper, kStartMs / 1000.0 + 62);
+    Named<QComboBox>(window, "spanBox")->setCurrentIndex(2);
+    EXPECT_EQ(Named<QCustomPlot>(window, "chart")->xAxis->range().size(), 24 * 3600.0);
 }
 
 TEST_F(TrendWindowTest, ExportsTheChartAsPng) {
@@ -168,12 +171,12 @@ TEST_F(TrendWindowTest, ExportsTheChartAsPng) {
     window.checkBoxOf(Quantity::Ir)->setChecked(true);
     feedMinute(true);
     interaction.files = {path};
-    window.exportButton->click();
+    Named<QPushButton>(window, "exportButton")->click();
     ASSERT_EQ(interaction.dialogs.size(), 1u);
     EXPECT_TRUE(interaction.dialogs[0].fileName.endsWith(".png"));
     const QImage image(path);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), window.chart->size());
+    EXPECT_EQ(image.size(), Named<QCustomPlot>(window, "chart")->size());
     EXPECT_TRUE(interaction.messages.empty());
 
     const QString shot = qEnvironmentVariable("KESTRO_TREND_SCREENSHOT");

@@ -11,6 +11,7 @@
 #include "config/Configuration.h"
 #include "shell/MainState.h"
 #include "shell/Program.h"
+#include "tests/support/Named.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/WhileShown.h"
 #include "tests/wincom/ComOneFixture.h"
@@ -60,7 +61,7 @@ class ConfigurationOnCom1 : public ComOneTest {
     // the status the dialog ends with.
     QString download(const std::function<QString(const FullScale&)>& text) {
         QString outcome;
-        EXPECT_TRUE(whileShown(*window().bbEditConfig, *frmEng, [&] {
+        EXPECT_TRUE(whileShown(*Named<QAction>(window(), "bbEditConfig"), *frmEng, [&] {
             frmEng->findChild<QComboBox*>("cbBaud")->setCurrentText("9600");
             frmEng->findChild<QSpinBox*>("seSlaveID")->setValue(1);
             for (const FullScale& scale : kScales)
@@ -73,7 +74,7 @@ class ConfigurationOnCom1 : public ComOneTest {
 
     QString upload() {
         QString outcome;
-        EXPECT_TRUE(whileShown(*window().bbEditConfig, *frmEng,
+        EXPECT_TRUE(whileShown(*Named<QAction>(window(), "bbEditConfig"), *frmEng,
                                [&] { outcome = press("btnUpload", "Configuration uploaded."); }));
         return outcome;
     }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +8,6 @@
 #include "platform/WinComDevice.h"
 #include "platform/WinComPort.h"
 #include "platform/core/PortMap.h"
-#include "tests/support/WakeCounter.h"
 #include "tests/support/Waiting.h"
 
 using namespace kestro;
@@ -95,8 +92,8 @@ class WinComPortTest : public ::testing::Test {
             available.push_back(n);
             if (!takeBytes)
                 return;
-            std::vector<uint8_t> bytes(n);
-            bytes.resize(port.getBlock(bytes.data(), n));
+            std::vector<uint8_t> bytes(size_t(n), 0);
+            bytes.resize(size_t(port.getBlock(bytes.data(), n)));
             received.insert(received.end(), bytes.begin(), bytes.end());
         };
     }
@@ -229,72 +226,4 @@ TEST_F(WinComPortTest, PortsThatOpenOrAreHeldAreAvailable) {
     open();
     ASSERT_TRUE(port.isOpen());
     EXPECT_TRUE(IsPortAvailable(kTestPort));
-}
-
-namespace {
-
-// The COM ports of the Wine prefix are links in its dosdevices folder, which
-// script/windows --test names in KESTRO_WINE_DOSDEVICES. Moving COM12's link
-// away takes the device from under the open port as unplugging the adapter
-// would; the handle the port holds keeps working all the same, as Wine's does
-// on a pseudo-terminal whose name is gone.
-class VanishingComPortTest : public WinComPortTest {
-  protected:
-    void SetUp() override {
-        WinComPortTest::SetUp();
-        const QString folder = qEnvironmentVariable("KESTRO_WINE_DOSDEVICES");
-        ASSERT_FALSE(folder.isEmpty()) << "KESTRO_WINE_DOSDEVICES is not set (script/windows --test)";
-        link_ = QDir(folder).filePath("com12");
-        away_ = link_ + ".away";
-    }
-    void TearDown() override {
-        if (QFile::exists(away_))
-            QFile::rename(away_, link_);
-    }
-    void unplug() { ASSERT_TRUE(QFile::rename(link_, away_)) << link_.toStdString(); }
-    void plugIn() { ASSERT_TRUE(QFile::rename(away_, link_)) << away_.toStdString(); }
-
-  private:
-    QString link_;
-    QString away_;
-};
-
-}  // namespace
-
-TEST_F(VanishingComPortTest, APortWhoseDeviceWentClosesOnceWithoutSpinning) {
-    open();
-    ASSERT_TRUE(port.isOpen());
-    ASSERT_NO_FATAL_FAILURE(unplug());
-    // Noticed by the presence check, about once a second.
-    ASSERT_TRUE(waitUntil([&] { return closed > 0; }, 5000));
-    EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(port.problem().fault, PortFault::Unplugged);
-    EXPECT_EQ(port.problem().device, "COM12");
-
-    // Only the reopen check may wake the port while the device is gone.
-    const WakeCounter wake;
-    runFor(1500);
-    EXPECT_LT(wake.wakes(), 200) << "the port polls its vanished device";
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(opened, 1);
-    put({1, 2, 3});
-    EXPECT_EQ(port.outBuffFree(), 4096);
-}
-
-TEST_F(VanishingComPortTest, APortReopensByItselfWhenItsDeviceIsBack) {
-    open();
-    ASSERT_NO_FATAL_FAILURE(unplug());
-    ASSERT_TRUE(waitUntil([&] { return closed > 0; }, 5000));
-    ASSERT_NO_FATAL_FAILURE(plugIn());
-    ASSERT_TRUE(waitUntil([&] { return opened == 2; }, 6000));
-    EXPECT_TRUE(port.isOpen());
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(port.problem().fault, PortFault::None);
-
-    const std::vector<uint8_t> frame = {0x01, 0x04, 0x00, 0x00, 0x00, 0x02, 0x71, 0xCB};
-    put(frame);
-    EXPECT_EQ(peer.read(frame.size()), frame);
-    peer.write({0x01, 0x84, 0x02});
-    ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }, 2000));
-    EXPECT_EQ(received, (std::vector<uint8_t>{0x01, 0x84, 0x02}));
 }

@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     consumes,
                     {{K::SequenceFault, 0}, {K::CtReversed, kR}, {K::FrequencyOutOfRange, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -265,15 +265,15 @@ TEST(FindingTexts, NameThePhasesAndWhatToDo) {
 
     r = balanced();
     r.phase[S] = {230, 5, -995.9, -575};
-    const Finding consumes = steadyFindings(r, SiteFlow::ConsumesOnly)[0];
-    EXPECT_TRUE(has(consumes.what, "flows back on phase S, though the site only consumes"));
-    EXPECT_TRUE(has(consumes.check, "probably is mounted reversed") ||
-                has(consumes.check, "probably mounted reversed") ||
-                has(consumes.check, "is mounted reversed"));
-    EXPECT_TRUE(has(consumes.check, "P1") && has(consumes.check, "S1 and S2"));
-    const Finding mayExport = steadyFindings(r, SiteFlow::MayExport)[0];
-    EXPECT_TRUE(has(mayExport.what, "back on phase S but forward on R and T"));
-    EXPECT_TRUE(has(mayExport.check, "If nothing on phase S feeds power back"));
+    const Finding consumesOnly = steadyFindings(r, SiteFlow::ConsumesOnly)[0];
+    EXPECT_TRUE(has(consumesOnly.what, "flows back on phase S, though the site only consumes"));
+    EXPECT_TRUE(has(consumesOnly.check, "probably is mounted reversed") ||
+                has(consumesOnly.check, "probably mounted reversed") ||
+                has(consumesOnly.check, "is mounted reversed"));
+    EXPECT_TRUE(has(consumesOnly.check, "P1") && has(consumesOnly.check, "S1 and S2"));
+    const Finding mayExportFinding = steadyFindings(r, SiteFlow::MayExport)[0];
+    EXPECT_TRUE(has(mayExportFinding.what, "back on phase S but forward on R and T"));
+    EXPECT_TRUE(has(mayExportFinding.check, "If nothing on phase S feeds power back"));
 
     EXPECT_EQ(steadyFindings(balanced(), SiteFlow::ConsumesOnly)[0].what, "No wiring fault found");
 }

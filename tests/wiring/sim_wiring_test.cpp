@@ -25,15 +25,17 @@ bool bit(uint16_t word, int b) {
 WiringReadings readingsOf(const DeviceModel& model) {
     const auto in = model.inputRegisters();
     const auto hold = model.holdingRegisters();
-    auto value = [&in](int address) { return kestro::sim::test::swappedFloat(&in[address]); };
+    auto value = [&in](int address) {
+        return kestro::sim::test::swappedFloat(&in[size_t(address)]);
+    };
     WiringReadings r;
     FullScale scale;
     for (int ph = 0; ph < kestro::wiring::kPhaseCount; ++ph) {
         r.phase[ph] = {value(kInVoltage[ph]), value(kInCurrent[ph]), value(kInActive[ph]),
                        value(kInReactive[ph])};
         r.status.phaseLoss[ph] = bit(in[kInStatusWord], kStatusLoss[ph]);
-        scale.current[ph] = kestro::sim::getFloat(&hold[kHoldEngIr + 2 * ph]);
-        scale.voltage[ph] = kestro::sim::getFloat(&hold[kHoldEngIr + 6 + 2 * ph]);
+        scale.current[ph] = kestro::sim::getFloat(&hold[size_t(kHoldEngIr + 2 * ph)]);
+        scale.voltage[ph] = kestro::sim::getFloat(&hold[size_t(kHoldEngIr + 6 + 2 * ph)]);
     }
     r.frequency = value(kInF);
     r.status.sequenceFault = bit(in[kInStatusWord], kStatusPhaseSeqErr);
@@ -145,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](LineFaults& f) { f.phase[S].exporting = true; },
                               SiteFlow::ExportsOnly,
                               {{K::CtReversed, 1}, {K::CtReversed, 4}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The finding's words for the swap the simulator made.
 TEST(WiringFromSimulator, NamesTheSwappedCts) {

@@ -3,6 +3,10 @@
 // when readings stop, the kind of site kept in Kestro.ini, and the phasor
 // diagram as the shared painter draws it.
 #include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTextBrowser>
 
 #include <QFile>
 #include <QImage>
@@ -12,6 +16,7 @@
 #include <optional>
 
 #include "tests/support/Locales.h"
+#include "tests/support/Named.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tools/wiring/PhasorPainter.h"
 #include "tools/wiring/WiringWindow.h"
@@ -44,8 +49,8 @@ ReadingSnapshot reading(int second, const Phase (&phases)[3]) {
         s.values[size_t(i[ph])] = phases[ph].i;
         s.values[size_t(p[ph])] = phases[ph].p;
         s.values[size_t(q[ph])] = phases[ph].q;
-        s.status.activeReverse[ph] = phases[ph].p < 0;
-        s.status.reactiveReverse[ph] = phases[ph].q < 0;
+        s.status.activeReverse[size_t(ph)] = phases[ph].p < 0;
+        s.status.reactiveReverse[size_t(ph)] = phases[ph].q < 0;
     }
     s.values[size_t(Quantity::F)] = 50;
     s.taken = TimeStamp{kStartMs + second * 1000, 0};
@@ -76,10 +81,12 @@ class WiringWindowTest : public ::testing::Test {
         }
     }
     static QString cell(const WiringWindow& w, int row, int column) {
-        const QTableWidgetItem* item = w.phaseTable->item(row, column);
+        const QTableWidgetItem* item = Named<QTableWidget>(w, "phaseTable")->item(row, column);
         return item ? item->text() : QString();
     }
-    static QString findings(const WiringWindow& w) { return w.findingsView->toPlainText(); }
+    static QString findings(const WiringWindow& w) {
+        return Named<QTextBrowser>(w, "findingsView")->toPlainText();
+    }
 
     QTemporaryDir dir;
     QString ini;
@@ -100,7 +107,7 @@ QString inLocale(const char* text, char separator) {
 TEST_P(WiringWindowLocales, TableShowsEachPhaseAndAReversedCtIsFoundAfterThreeReadings) {
     LocaleScope locale(GetParam());
     const auto w = open();
-    EXPECT_EQ(w->stateLabel->text(), "Waiting for a reading from the analyzer.");
+    EXPECT_EQ(Named<QLabel>(*w, "stateLabel")->text(), "Waiting for a reading from the analyzer.");
     publish({kLoad, kReversed, kLoad}, 2);
     EXPECT_TRUE(findings(*w).startsWith("Judging the readings")) << findings(*w).toStdString();
     publish({kLoad, kReversed, kLoad});
@@ -129,7 +136,7 @@ TEST_P(WiringWindowLocales, TableShowsEachPhaseAndAReversedCtIsFoundAfterThreeRe
     EXPECT_TRUE(text.contains("The CT of phase S is probably mounted reversed"))
         << text.toStdString();
     EXPECT_FALSE(text.contains("phase R")) << text.toStdString();
-    EXPECT_TRUE(w->stateLabel->text().startsWith("Live: the reading of"));
+    EXPECT_TRUE(Named<QLabel>(*w, "stateLabel")->text().startsWith("Live: the reading of"));
 }
 
 TEST_P(WiringWindowLocales, KeepsTheLastPictureMarkedOldWhenReadingsStop) {
@@ -147,18 +154,21 @@ TEST_P(WiringWindowLocales, KeepsTheLastPictureMarkedOldWhenReadingsStop) {
     nowMs = lastReadingMs + 6000;
     w->checkAge();
     EXPECT_TRUE(w->picture()->old);
-    EXPECT_TRUE(w->stateLabel->text().startsWith(
-        "Readings have stopped (No response from slave device.): the picture is the last "
-        "reading"))
-        << w->stateLabel->text().toStdString();
-    EXPECT_TRUE(w->stateLabel->text().endsWith("and is old."));
+    EXPECT_TRUE(
+        Named<QLabel>(*w, "stateLabel")
+            ->text()
+            .startsWith(
+                "Readings have stopped (No response from slave device.): the picture is the last "
+                "reading"))
+        << Named<QLabel>(*w, "stateLabel")->text().toStdString();
+    EXPECT_TRUE(Named<QLabel>(*w, "stateLabel")->text().endsWith("and is old."));
     // The last picture stays.
     EXPECT_EQ(cell(*w, 2, 1), inLocale("5.0", GetParam().separator));
     EXPECT_EQ(findings(*w).trimmed(), "No wiring fault found");
 
     publish({kLoad, kLoad, kLoad});
     EXPECT_FALSE(w->picture()->old);
-    EXPECT_TRUE(w->stateLabel->text().startsWith("Live: the reading of"));
+    EXPECT_TRUE(Named<QLabel>(*w, "stateLabel")->text().startsWith("Live: the reading of"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, WiringWindowLocales,
@@ -197,10 +207,11 @@ TEST_F(WiringWindowTest, KeepsTheKindOfSiteInItsOwnSectionOfKestroIni) {
     }
     {
         const auto w = open();
-        EXPECT_EQ(w->siteBox->currentIndex(), 0);  // consumes only, when none is kept
-        w->siteBox->setFocus();
-        QTest::keyClick(w->siteBox, Qt::Key_Down);
-        EXPECT_EQ(w->siteBox->currentText(), "May export (PV, generators)");
+        EXPECT_EQ(Named<QComboBox>(*w, "siteBox")->currentIndex(),
+                  0);  // consumes only, when none is kept
+        Named<QComboBox>(*w, "siteBox")->setFocus();
+        QTest::keyClick(Named<QComboBox>(*w, "siteBox"), Qt::Key_Down);
+        EXPECT_EQ(Named<QComboBox>(*w, "siteBox")->currentText(), "May export (PV, generators)");
     }
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -211,7 +222,7 @@ TEST_F(WiringWindowTest, KeepsTheKindOfSiteInItsOwnSectionOfKestroIni) {
 
     // The next window starts with it, and judges reversed power by it.
     const auto w = open();
-    EXPECT_EQ(w->siteBox->currentIndex(), 1);
+    EXPECT_EQ(Named<QComboBox>(*w, "siteBox")->currentIndex(), 1);
     publish({kLoad, kReversed, kLoad}, 3);
     EXPECT_TRUE(findings(*w).contains("Active power flows back on phase S but forward on R and T."))
         << findings(*w).toStdString();
@@ -221,8 +232,8 @@ TEST_F(WiringWindowTest, KeepsTheKindOfSiteInItsOwnSectionOfKestroIni) {
 TEST_F(WiringWindowTest, SaysWhenTheKindOfSiteCannotBeSaved) {
     ini = dir.filePath("missing-folder/Kestro.ini");
     const auto w = open();
-    w->siteBox->setFocus();
-    QTest::keyClick(w->siteBox, Qt::Key_Down);
+    Named<QComboBox>(*w, "siteBox")->setFocus();
+    QTest::keyClick(Named<QComboBox>(*w, "siteBox"), Qt::Key_Down);
     ASSERT_EQ(interaction.messages.size(), 1u);
     EXPECT_TRUE(interaction.messages[0].text.startsWith("The kind of site cannot be saved ("))
         << interaction.messages[0].text.toStdString();

@@ -32,7 +32,7 @@ std::string firmwareOf(const std::vector<uint8_t>& frame) {
     if (frame.size() != 5 + dataBytes || frame[1] != kReadHoldingRegisters || frame[2] != dataBytes)
         return {};
     uint16_t table[regmap::kHoldingMapSize] = {};
-    for (int i = 0; i < kFirmwareReadCount; ++i)
+    for (size_t i = 0; i < kFirmwareReadCount; ++i)
         table[regmap::kHoldFirmware + i] = uint16_t(frame[3 + 2 * i] << 8 | frame[4 + 2 * i]);
     return printable(FirmwareText(table));
 }

@@ -1,6 +1,7 @@
 #include "tools/finder/FinderWindow.h"
 
 #include "tools/finder/FinderTiming.h"
+#include "ui_FinderWindow.h"
 
 namespace kestro {
 
@@ -15,19 +16,22 @@ QString baudText(int baud) {
 }  // namespace
 
 FinderWindow::FinderWindow(Platform& platform, std::function<void(int)> useAddress, QWidget* parent)
-    : QDialog(parent), finder_(platform), useAddress_(std::move(useAddress)) {
-    setupUi(this);
-    connect(startButton, &QPushButton::clicked, this, &FinderWindow::start);
-    connect(cancelButton, &QPushButton::clicked, this, [this] {
+    : QDialog(parent),
+      finder_(platform),
+      useAddress_(std::move(useAddress)),
+      ui(std::make_unique<Ui::FinderWindow>()) {
+    ui->setupUi(this);
+    connect(ui->startButton, &QPushButton::clicked, this, &FinderWindow::start);
+    connect(ui->cancelButton, &QPushButton::clicked, this, [this] {
         finder_.cancel();
-        progressLabel->setText("Cancelling after the request now out...");
+        ui->progressLabel->setText("Cancelling after the request now out...");
     });
-    connect(useButton, &QPushButton::clicked, this, &FinderWindow::useChosen);
-    connect(rescueButton, &QPushButton::clicked, this, &FinderWindow::rescue);
-    connect(closeButton, &QPushButton::clicked, this, &FinderWindow::reject);
-    connect(foundList, &QTreeWidget::currentItemChanged, this, &FinderWindow::updateChoice);
-    connect(foundList, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (useButton->isEnabled())
+    connect(ui->useButton, &QPushButton::clicked, this, &FinderWindow::useChosen);
+    connect(ui->rescueButton, &QPushButton::clicked, this, &FinderWindow::rescue);
+    connect(ui->closeButton, &QPushButton::clicked, this, &FinderWindow::reject);
+    connect(ui->foundList, &QTreeWidget::currentItemChanged, this, &FinderWindow::updateChoice);
+    connect(ui->foundList, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (ui->useButton->isEnabled())
             useChosen();
     });
     finder_.OnProgress = [this] { showProgress(); };
@@ -52,15 +56,16 @@ void FinderWindow::reject() {
 
 void FinderWindow::start() {
     found_.clear();
-    foundList->clear();
-    resultLabel->clear();
-    const int first = std::min(firstAddress->value(), lastAddress->value());
-    const int last = std::max(firstAddress->value(), lastAddress->value());
-    progress->setRange(0, int(SearchRates(allRates->isChecked()).size()) * (last - first + 1));
-    progress->setValue(0);
-    progressLabel->setText("Waiting for the scan's request now out...");
+    ui->foundList->clear();
+    ui->resultLabel->clear();
+    const int first = std::min(ui->firstAddress->value(), ui->lastAddress->value());
+    const int last = std::max(ui->firstAddress->value(), ui->lastAddress->value());
+    ui->progress->setRange(0,
+                           int(SearchRates(ui->allRates->isChecked()).size()) * (last - first + 1));
+    ui->progress->setValue(0);
+    ui->progressLabel->setText("Waiting for the scan's request now out...");
     setRunning(true);
-    finder_.search(first, last, allRates->isChecked());
+    finder_.search(first, last, ui->allRates->isChecked());
     if (running())
         showProgress();
 }
@@ -69,49 +74,50 @@ void FinderWindow::showProgress() {
     const AddressSweep* sweep = finder_.sweep();
     if (!sweep || finder_.state() != AnalyzerFinder::State::Searching || finder_.cancelling())
         return;
-    progress->setValue(sweep->asked());
-    progressLabel->setText(
+    ui->progress->setValue(sweep->asked());
+    ui->progressLabel->setText(
         QString("Asking address %1 at %2...").arg(sweep->address()).arg(baudText(sweep->baud())));
 }
 
 void FinderWindow::addFound(const FoundAnalyzer& analyzer) {
     found_.push_back(analyzer);
-    auto* item = new QTreeWidgetItem(foundList);
+    auto* item = new QTreeWidgetItem(ui->foundList);
     item->setText(0, QString::number(analyzer.address));
     item->setText(1, QString::number(analyzer.baud));
     item->setText(2, analyzer.firmware.empty() ? QString("(not readable)")
                                                : QString::fromLatin1(analyzer.firmware.c_str()));
-    if (!foundList->currentItem())
-        foundList->setCurrentItem(item);
+    if (!ui->foundList->currentItem())
+        ui->foundList->setCurrentItem(item);
 }
 
 void FinderWindow::searchEnded(SearchEnd end) {
     setRunning(false);
-    progressLabel->clear();
+    ui->progressLabel->clear();
     const int n = int(found_.size());
     switch (end) {
         case SearchEnd::Done:
-            progress->setValue(progress->maximum());
+            ui->progress->setValue(ui->progress->maximum());
             if (n > 0)
-                resultLabel->setText(n == 1 ? QString("Found 1 analyzer.")
-                                            : QString("Found %1 analyzers.").arg(n));
-            else if (allRates->isChecked())
-                resultLabel->setText(
+                ui->resultLabel->setText(n == 1 ? QString("Found 1 analyzer.")
+                                                : QString("Found %1 analyzers.").arg(n));
+            else if (ui->allRates->isChecked())
+                ui->resultLabel->setText(
                     "No analyzer answered at any baud rate. Check the wiring "
                     "(A and B, the terminator) and the analyzer's power.");
             else
-                resultLabel->setText(
+                ui->resultLabel->setText(
                     "No analyzer answered at 9600 baud. Try the other baud "
                     "rates as well, or check the wiring.");
             break;
         case SearchEnd::Cancelled:
-            resultLabel->setText("Cancelled. Polling goes on.");
+            ui->resultLabel->setText("Cancelled. Polling goes on.");
             break;
         case SearchEnd::PortLost:
-            resultLabel->setText("The port closed: is the adapter unplugged? The search stopped.");
+            ui->resultLabel->setText(
+                "The port closed: is the adapter unplugged? The search stopped.");
             break;
         case SearchEnd::NoPort:
-            resultLabel->setText("No port is open. Choose a port first.");
+            ui->resultLabel->setText("No port is open. Choose a port first.");
             break;
     }
     updateChoice();
@@ -121,11 +127,12 @@ void FinderWindow::rescue() {
     const FoundAnalyzer* analyzer = chosen();
     if (!analyzer)
         return;
-    resultLabel->setText(QString("Bringing the analyzer at address %1 back from %2 to 9600 baud...")
-                             .arg(analyzer->address)
-                             .arg(baudText(analyzer->baud)));
+    ui->resultLabel->setText(
+        QString("Bringing the analyzer at address %1 back from %2 to 9600 baud...")
+            .arg(analyzer->address)
+            .arg(baudText(analyzer->baud)));
     setRunning(true);
-    cancelButton->setEnabled(false);  // a rescue is a few requests long
+    ui->cancelButton->setEnabled(false);  // a rescue is a few requests long
     finder_.rescue(*analyzer);
 }
 
@@ -134,27 +141,28 @@ void FinderWindow::rescueEnded(RescueEnd end, const FoundAnalyzer& analyzer) {
     const QString who = QString("The analyzer at address %1").arg(analyzer.address);
     switch (end) {
         case RescueEnd::Rescued:
-            for (int i = 0; i < int(found_.size()); ++i) {
+            for (size_t i = 0; i < found_.size(); ++i) {
                 if (found_[i].address == analyzer.address && found_[i].baud != kHomeBaud) {
                     found_[i].baud = kHomeBaud;
-                    foundList->topLevelItem(i)->setText(1, QString::number(kHomeBaud));
+                    ui->foundList->topLevelItem(int(i))->setText(1, QString::number(kHomeBaud));
                 }
             }
-            resultLabel->setText(who + " answers at 9600 baud again.");
+            ui->resultLabel->setText(who + " answers at 9600 baud again.");
             break;
         case RescueEnd::NotRead:
-            resultLabel->setText(who + " did not give its configuration at " +
-                                 baudText(analyzer.baud) + ". Nothing was written.");
+            ui->resultLabel->setText(who + " did not give its configuration at " +
+                                     baudText(analyzer.baud) + ". Nothing was written.");
             break;
         case RescueEnd::NotWritten:
-            resultLabel->setText(who + " did not take 9600 baud.");
+            ui->resultLabel->setText(who + " did not take 9600 baud.");
             break;
         case RescueEnd::NoAnswerHome:
-            resultLabel->setText(who +
-                                 " took 9600 baud but does not answer at 9600 baud. Search again.");
+            ui->resultLabel->setText(
+                who + " took 9600 baud but does not answer at 9600 baud. Search again.");
             break;
         case RescueEnd::PortLost:
-            resultLabel->setText("The port closed: is the adapter unplugged? The rescue stopped.");
+            ui->resultLabel->setText(
+                "The port closed: is the adapter unplugged? The rescue stopped.");
             break;
     }
     updateChoice();
@@ -170,24 +178,24 @@ void FinderWindow::useChosen() {
 }
 
 void FinderWindow::setRunning(bool running) {
-    startButton->setEnabled(!running);
-    cancelButton->setEnabled(running);
-    closeButton->setEnabled(!running);
-    firstAddress->setEnabled(!running);
-    lastAddress->setEnabled(!running);
-    allRates->setEnabled(!running);
+    ui->startButton->setEnabled(!running);
+    ui->cancelButton->setEnabled(running);
+    ui->closeButton->setEnabled(!running);
+    ui->firstAddress->setEnabled(!running);
+    ui->lastAddress->setEnabled(!running);
+    ui->allRates->setEnabled(!running);
     updateChoice();
 }
 
 void FinderWindow::updateChoice() {
     const FoundAnalyzer* analyzer = running() ? nullptr : chosen();
-    useButton->setEnabled(analyzer && analyzer->baud == kHomeBaud);
-    rescueButton->setEnabled(analyzer && analyzer->baud != kHomeBaud);
+    ui->useButton->setEnabled(analyzer && analyzer->baud == kHomeBaud);
+    ui->rescueButton->setEnabled(analyzer && analyzer->baud != kHomeBaud);
 }
 
 const FoundAnalyzer* FinderWindow::chosen() const {
-    const int row = foundList->indexOfTopLevelItem(foundList->currentItem());
-    return row >= 0 && row < int(found_.size()) ? &found_[row] : nullptr;
+    const int row = ui->foundList->indexOfTopLevelItem(ui->foundList->currentItem());
+    return row >= 0 && row < int(found_.size()) ? &found_[size_t(row)] : nullptr;
 }
 
 }  // namespace kestro

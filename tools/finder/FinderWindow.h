@@ -6,14 +6,18 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tools/finder/AnalyzerFinder.h"
-#include "ui_FinderWindow.h"
+
+namespace Ui {
+class FinderWindow;
+}
 
 namespace kestro {
 
-class FinderWindow : public QDialog, public Ui::FinderWindow {
+class FinderWindow : public QDialog {
     Q_OBJECT
 
   public:
@@ -44,6 +48,8 @@ class FinderWindow : public QDialog, public Ui::FinderWindow {
     finder::AnalyzerFinder finder_;
     std::function<void(int)> useAddress_;
     std::vector<finder::FoundAnalyzer> found_;  // in the order of the list
+
+    std::unique_ptr<Ui::FinderWindow> ui;
 };
 
 }  // namespace kestro

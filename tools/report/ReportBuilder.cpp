@@ -45,7 +45,7 @@ std::vector<ConfigurationField> configurationFields(const ConfigurationBlock& in
                            read([](const ConfigurationBlock& b) { return b.slaveId; }), 0));
     fields.push_back(field("Baud", "bit/s", inEffect.baud,
                            read([](const ConfigurationBlock& b) { return b.baud; }), 0));
-    for (int i = 0; i < regmap::kFullScaleCount; ++i) {
+    for (size_t i = 0; i < regmap::kFullScaleCount; ++i) {
         fields.push_back(field(
             kFullScaleFields[i].label, kFullScaleFields[i].unit, inEffect.fullScale[i],
             read([i](const ConfigurationBlock& b) { return b.fullScale[i]; }), kFullScaleDecimals));
@@ -91,12 +91,12 @@ std::vector<std::string> lampWords(const StatusFlags& status) {
     if (status.signalLoss)
         lit.push_back("Signal loss");
     const char* const phases[] = {"R", "S", "T"};
-    for (int p = 0; p < 3; ++p) {
+    for (size_t p = 0; p < 3; ++p) {
         if (status.phaseLoss[p])
             lit.push_back(std::string(phases[p]) + " phase loss");
     }
     std::vector<std::string> active, reactive;
-    for (int p = 0; p < 3; ++p) {
+    for (size_t p = 0; p < 3; ++p) {
         active.push_back(std::string("P") + phases[p] +
                          (status.activeReverse[p] ? " reverse" : " forward"));
         reactive.push_back(std::string("Q") + phases[p] +
@@ -124,7 +124,7 @@ std::optional<ClockComparison> compareClocks(const ReadingSnapshot& snapshot) {
     const int64_t deviceLocalSeconds =
         daysFromCivil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
     const double computerLocalSeconds =
-        snapshot.taken.msSinceEpoch / 1000.0 + snapshot.taken.utcOffsetSeconds;
+        double(snapshot.taken.msSinceEpoch) / 1000.0 + snapshot.taken.utcOffsetSeconds;
     ClockComparison clock;
     clock.deviceText = DeviceClockText(c);
     clock.computer = snapshot.taken;

@@ -34,7 +34,7 @@ ConfigurationInEffect configurationInEffect() {
     c.file = QDir::toNativeSeparators(CurrentConfigFile()).toStdString();
     c.block.baud = Config.Baud;
     c.block.slaveId = Config.SlaveID;
-    for (int i = 0; i < regmap::kFullScaleCount; ++i)
+    for (size_t i = 0; i < regmap::kFullScaleCount; ++i)
         c.block.fullScale[i] = Config.*ConfigFloats[i];
     c.block.firmware = Config.FirmwareVersion.toLatin1().toStdString();
     return c;

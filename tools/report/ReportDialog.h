@@ -4,18 +4,23 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 #include "tools/report/ServiceReport.h"
-#include "ui_ReportDialog.h"
+
+namespace Ui {
+class ReportDialog;
+}
 
 namespace kestro::report {
 
-class ReportDialog : public QDialog, public Ui::ReportDialog {
+class ReportDialog : public QDialog {
     Q_OBJECT
 
   public:
     // Print is offered only where a printer is set up.
     ReportDialog(const ReportHeader& header, bool canPrint, QWidget* parent = nullptr);
+    ~ReportDialog() override;
 
     ReportHeader header() const;
     // Run by the buttons with the dialog's buttons disabled meanwhile (a
@@ -26,6 +31,8 @@ class ReportDialog : public QDialog, public Ui::ReportDialog {
   private:
     void run(const std::function<QString(const ReportHeader&)>& action);
     bool canPrint_;
+
+    std::unique_ptr<Ui::ReportDialog> ui;
 };
 
 }  // namespace kestro::report

@@ -109,7 +109,7 @@ QString readingsPart(const ServiceReport& r) {
                      readingCell(at(Quantity(int(Quantity::Qr) + p)))});
     }
     html += "</table><br/>" + kTable;
-    for (int i = int(Quantity::P); i < kQuantityCount; i += 2) {
+    for (size_t i = size_t(Quantity::P); i < kQuantityCount; i += 2) {
         html +=
             row({text(q[i].name), readingCell(q[i]), text(q[i + 1].name), readingCell(q[i + 1])});
     }
@@ -193,7 +193,7 @@ QString actionsPart(const ServiceReport& r) {
 }
 
 QString milliseconds(int64_t us) {
-    return FormatFixed(us / 1000.0, 1) + " ms";
+    return FormatFixed(double(us) / 1000.0, 1) + " ms";
 }
 
 QString linkPart(const ServiceReport& r) {

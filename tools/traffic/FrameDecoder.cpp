@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "modbus/Crc.h"
+#include "modbus/FunctionTable.h"
 #include "modbus/ProtocolCodes.h"
 
 namespace kestro {
@@ -15,12 +16,9 @@ int wordAt(const std::vector<uint8_t>& b, size_t i) {
     return b[i] << 8 | b[i + 1];
 }
 
-bool isRead(int f) {
-    return f >= kReadCoilStatus && f <= kReadInputRegisters;
-}
-
-bool isMultipleWrite(int f) {
-    return f == kForceMultipleCoils || f == kPresetMultipleRegisters;
+bool hasLayout(int f, RequestLayout layout) {
+    const FunctionInfo* info = FindFunction(f);
+    return info && info->layout == layout;
 }
 
 // The fields after slave and function, where the frame holds them.
@@ -33,20 +31,21 @@ void decodeBody(FrameDirection direction, const std::vector<uint8_t>& b, Decoded
             d.exceptionCode = b[2];
         return;
     }
-    if (isRead(f) && !request) {
+    if (hasLayout(f, RequestLayout::Read) && !request) {
         if (n >= 3)
             d.byteCount = b[2];
         return;
     }
-    if (n >= 6 &&
-        (isRead(f) || isMultipleWrite(f) || f == kForceSingleCoil || f == kPresetSingleRegister)) {
+    // Every request, and the echo of a write, names an address and then a
+    // count or the single write's value.
+    if (n >= 6 && FindFunction(f)) {
         d.address = wordAt(b, 2);
-        if (f == kForceSingleCoil || f == kPresetSingleRegister)
+        if (hasLayout(f, RequestLayout::SingleWrite))
             d.value = wordAt(b, 4);
         else
             d.count = wordAt(b, 4);
     }
-    if (isMultipleWrite(f) && request && n >= 7)
+    if (hasLayout(f, RequestLayout::MultipleWrite) && request && n >= 7)
         d.byteCount = b[6];
 }
 
@@ -59,26 +58,8 @@ std::string hexWord(int w) {
 }  // namespace
 
 std::string FunctionName(int function) {
-    switch (function) {
-        case kReadCoilStatus:
-            return "read coil status";
-        case kReadInputStatus:
-            return "read input status";
-        case kReadHoldingRegisters:
-            return "read holding registers";
-        case kReadInputRegisters:
-            return "read input registers";
-        case kForceSingleCoil:
-            return "force single coil";
-        case kPresetSingleRegister:
-            return "preset single register";
-        case kForceMultipleCoils:
-            return "force multiple coils";
-        case kPresetMultipleRegisters:
-            return "preset multiple registers";
-        default:
-            return "function " + std::to_string(function);
-    }
+    const FunctionInfo* info = FindFunction(function);
+    return info ? info->name : "function " + std::to_string(function);
 }
 
 std::string ExceptionName(int code) {

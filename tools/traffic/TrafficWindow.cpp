@@ -13,6 +13,7 @@
 #include "platform/Regional.h"
 #include "platform/UserInteraction.h"
 #include "tools/traffic/FrameDecoder.h"
+#include "ui_TrafficWindow.h"
 
 namespace kestro {
 
@@ -47,28 +48,32 @@ QString exceptions(const std::map<int, uint64_t>& byCode) {
 }  // namespace
 
 TrafficWindow::TrafficWindow(FrameFeed& feed, TrafficLog& log, QWidget* parent)
-    : QWidget(parent, Qt::Window), feed_(feed), log_(log), model_(log) {
-    setupUi(this);
+    : QWidget(parent, Qt::Window),
+      feed_(feed),
+      log_(log),
+      model_(log),
+      ui(std::make_unique<Ui::TrafficWindow>()) {
+    ui->setupUi(this);
     setupView();
     batch_.setSingleShot(true);
     batch_.setInterval(kBatchMs);
     connect(&batch_, &QTimer::timeout, this, [this] { flush(); });
-    connect(pauseButton, &QPushButton::toggled, this, [this](bool on) {
-        pauseButton->setText(on ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
+    connect(ui->pauseButton, &QPushButton::toggled, this, [this](bool on) {
+        ui->pauseButton->setText(on ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
         if (!on)
             flush();
     });
-    connect(clearButton, &QPushButton::clicked, this, [this] {
+    connect(ui->clearButton, &QPushButton::clicked, this, [this] {
         model_.clear();
         showFrameCount();
     });
-    connect(copyButton, &QPushButton::clicked, this, [this] { copyLines(); });
-    connect(saveButton, &QPushButton::clicked, this, [this] { saveAsText(); });
-    connect(resetButton, &QPushButton::clicked, this, [this] {
+    connect(ui->copyButton, &QPushButton::clicked, this, [this] { copyLines(); });
+    connect(ui->saveButton, &QPushButton::clicked, this, [this] { saveAsText(); });
+    connect(ui->resetButton, &QPushButton::clicked, this, [this] {
         log_.resetStatistics();
         showStatistics();
     });
-    auto* copy = new QShortcut(QKeySequence::Copy, frameView);
+    auto* copy = new QShortcut(QKeySequence::Copy, ui->frameView);
     copy->setContext(Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, [this] { copyLines(); });
     feed_.subscribe(*this);
@@ -79,24 +84,28 @@ TrafficWindow::~TrafficWindow() {
     feed_.unsubscribe(*this);
 }
 
+bool TrafficWindow::paused() const {
+    return ui->pauseButton->isChecked();
+}
+
 // Rows of one height and no fitting to contents: with 10,000 lines the view
 // must only ever look at the rows it shows.
 void TrafficWindow::setupView() {
-    frameView->setModel(&model_);
-    QHeaderView* rows = frameView->verticalHeader();
+    ui->frameView->setModel(&model_);
+    QHeaderView* rows = ui->frameView->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(fontMetrics().height() + 4);
-    QHeaderView* columns = frameView->horizontalHeader();
+    QHeaderView* columns = ui->frameView->horizontalHeader();
     columns->setStretchLastSection(true);
     columns->setHighlightSections(false);
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    frameView->setColumnWidth(TrafficModel::TimeColumn, 11 * digit);
-    frameView->setColumnWidth(TrafficModel::DirectionColumn, 10 * digit);
-    frameView->setColumnWidth(TrafficModel::OutcomeColumn, 14 * digit);
-    frameView->setColumnWidth(TrafficModel::BytesColumn, 40 * digit);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
+    ui->frameView->setColumnWidth(TrafficModel::TimeColumn, 11 * digit);
+    ui->frameView->setColumnWidth(TrafficModel::DirectionColumn, 10 * digit);
+    ui->frameView->setColumnWidth(TrafficModel::OutcomeColumn, 14 * digit);
+    ui->frameView->setColumnWidth(TrafficModel::BytesColumn, 40 * digit);
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setStretchFactor(1, 0);
 }
 
 void TrafficWindow::onFrame(const FrameEvent&) {
@@ -108,16 +117,16 @@ void TrafficWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     flush();
     if (!paused())
-        frameView->scrollToBottom();
+        ui->frameView->scrollToBottom();
 }
 
 // The list follows the newest line while it is scrolled to the bottom.
 void TrafficWindow::flush() {
-    const QScrollBar* bar = frameView->verticalScrollBar();
+    const QScrollBar* bar = ui->frameView->verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
     model_.sync(!paused());
     if (atBottom && !paused())
-        frameView->scrollToBottom();
+        ui->frameView->scrollToBottom();
     showFrameCount();
     showStatistics();
 }
@@ -127,22 +136,22 @@ void TrafficWindow::showFrameCount() {
     QString text = QStringLiteral("%1 frames").arg(count(uint64_t(model_.rowCount())));
     if (letGo > 0)
         text += QStringLiteral(", the last %1 kept").arg(count(log_.history().capacity()));
-    frameCountLabel->setText(text);
+    ui->frameCountLabel->setText(text);
 }
 
 void TrafficWindow::showStatistics() {
     const LinkCounts& c = log_.statistics().counts();
-    requestsValue->setText(count(c.requestsSent));
-    validValue->setText(count(c.validResponses));
-    timeoutsValue->setText(count(c.timeouts));
-    crcFailuresValue->setText(count(c.crcFailures));
-    invalidValue->setText(count(c.invalidResponses));
-    exceptionsValue->setText(exceptions(c.exceptions));
-    unexpectedValue->setText(count(c.unexpectedFrames));
-    overflowsValue->setText(count(c.rxOverflows));
-    echoesValue->setText(count(c.echoes));
-    firstByteValue->setText(spread(c.firstByte));
-    wholeFrameValue->setText(spread(c.wholeFrame));
+    ui->requestsValue->setText(count(c.requestsSent));
+    ui->validValue->setText(count(c.validResponses));
+    ui->timeoutsValue->setText(count(c.timeouts));
+    ui->crcFailuresValue->setText(count(c.crcFailures));
+    ui->invalidValue->setText(count(c.invalidResponses));
+    ui->exceptionsValue->setText(exceptions(c.exceptions));
+    ui->unexpectedValue->setText(count(c.unexpectedFrames));
+    ui->overflowsValue->setText(count(c.rxOverflows));
+    ui->echoesValue->setText(count(c.echoes));
+    ui->firstByteValue->setText(spread(c.firstByte));
+    ui->wholeFrameValue->setText(spread(c.wholeFrame));
 }
 
 QString TrafficWindow::linesText(const QList<int>& rows) const {
@@ -154,7 +163,7 @@ QString TrafficWindow::linesText(const QList<int>& rows) const {
 
 void TrafficWindow::copyLines() {
     QList<int> rows;
-    for (const QModelIndex& index : frameView->selectionModel()->selectedRows())
+    for (const QModelIndex& index : ui->frameView->selectionModel()->selectedRows())
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     if (rows.isEmpty()) {

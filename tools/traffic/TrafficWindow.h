@@ -7,16 +7,20 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "modbus/FrameFeed.h"
 #include "tools/traffic/TrafficModel.h"
-#include "ui_TrafficWindow.h"
 
 class QShowEvent;
 
+namespace Ui {
+class TrafficWindow;
+}
+
 namespace kestro {
 
-class TrafficWindow : public QWidget, public Ui::TrafficWindow, private FrameObserver {
+class TrafficWindow : public QWidget, private FrameObserver {
     Q_OBJECT
 
   public:
@@ -28,7 +32,7 @@ class TrafficWindow : public QWidget, public Ui::TrafficWindow, private FrameObs
     ~TrafficWindow() override;
 
     TrafficModel& model() { return model_; }
-    bool paused() const { return pauseButton->isChecked(); }
+    bool paused() const;
 
     // The chosen lines, or every line when none is chosen, to the clipboard.
     void copyLines();
@@ -51,6 +55,8 @@ class TrafficWindow : public QWidget, public Ui::TrafficWindow, private FrameObs
     TrafficLog& log_;
     TrafficModel model_;
     QTimer batch_;
+
+    std::unique_ptr<Ui::TrafficWindow> ui;
 };
 
 }  // namespace kestro

@@ -8,6 +8,7 @@
 
 #include "platform/Regional.h"
 #include "platform/UserInteraction.h"
+#include "ui_TrendWindow.h"
 
 namespace kestro {
 
@@ -50,36 +51,36 @@ std::string AxisLabelOf(Quantity q) {
 }
 
 TrendWindow::TrendWindow(TrendHistory& history, QWidget* parent)
-    : QWidget(parent, Qt::Window), history_(history) {
-    setupUi(this);
+    : QWidget(parent, Qt::Window), history_(history), ui(std::make_unique<Ui::TrendWindow>()) {
+    ui->setupUi(this);
     bindCheckBoxes();
-    spanBox->setCurrentIndex(0);
+    ui->spanBox->setCurrentIndex(0);
 
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
-    chart->xAxis->setTicker(ticker);
-    chart->yAxis->setVisible(false);
-    chart->legend->setVisible(true);
-    chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
-    chart->setInteraction(QCP::iSelectPlottables, false);
-    chart->setNoAntialiasingOnDrag(true);
-    cursor_ = new QCPItemStraightLine(chart);
+    ui->chart->xAxis->setTicker(ticker);
+    ui->chart->yAxis->setVisible(false);
+    ui->chart->legend->setVisible(true);
+    ui->chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    ui->chart->setInteraction(QCP::iSelectPlottables, false);
+    ui->chart->setNoAntialiasingOnDrag(true);
+    cursor_ = new QCPItemStraightLine(ui->chart);
     cursor_->setPen(QPen(Qt::gray, 1, Qt::DashLine));
     cursor_->setVisible(false);
 
-    connect(spanBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+    connect(ui->spanBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
         follow();
-        chart->replot();
+        ui->chart->replot();
     });
-    connect(pauseButton, &QPushButton::toggled, this, [this](bool on) {
-        pauseButton->setText(on ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
+    connect(ui->pauseButton, &QPushButton::toggled, this, [this](bool on) {
+        ui->pauseButton->setText(on ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
         if (!on) {
             follow();
-            chart->replot();
+            ui->chart->replot();
         }
     });
-    connect(exportButton, &QPushButton::clicked, this, [this] { exportPng(); });
-    connect(chart, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { showCursor(e); });
+    connect(ui->exportButton, &QPushButton::clicked, this, [this] { exportPng(); });
+    connect(ui->chart, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { showCursor(e); });
 
     history_.onSample = [this](const TrendHistory::Sample& s) { addSample(s); };
 }
@@ -88,28 +89,32 @@ TrendWindow::~TrendWindow() {
     history_.onSample = nullptr;
 }
 
+bool TrendWindow::paused() const {
+    return ui->pauseButton->isChecked();
+}
+
 void TrendWindow::bindCheckBoxes() {
     const std::pair<Quantity, QCheckBox*> boxes[] = {
-        {Quantity::Ir, checkIr},
-        {Quantity::Is, checkIs},
-        {Quantity::It, checkIt},
-        {Quantity::Vr, checkVr},
-        {Quantity::Vs, checkVs},
-        {Quantity::Vt, checkVt},
-        {Quantity::Pr, checkPr},
-        {Quantity::Ps, checkPs},
-        {Quantity::Pt, checkPt},
-        {Quantity::Qr, checkQr},
-        {Quantity::Qs, checkQs},
-        {Quantity::Qt, checkQt},
-        {Quantity::P, checkP},
-        {Quantity::Q, checkQ},
-        {Quantity::S, checkS},
-        {Quantity::PF, checkPF},
-        {Quantity::F, checkF},
-        {Quantity::Temperature, checkTemperature},
-        {Quantity::ActiveEnergy, checkActiveEnergy},
-        {Quantity::ReactiveEnergy, checkReactiveEnergy},
+        {Quantity::Ir, ui->checkIr},
+        {Quantity::Is, ui->checkIs},
+        {Quantity::It, ui->checkIt},
+        {Quantity::Vr, ui->checkVr},
+        {Quantity::Vs, ui->checkVs},
+        {Quantity::Vt, ui->checkVt},
+        {Quantity::Pr, ui->checkPr},
+        {Quantity::Ps, ui->checkPs},
+        {Quantity::Pt, ui->checkPt},
+        {Quantity::Qr, ui->checkQr},
+        {Quantity::Qs, ui->checkQs},
+        {Quantity::Qt, ui->checkQt},
+        {Quantity::P, ui->checkP},
+        {Quantity::Q, ui->checkQ},
+        {Quantity::S, ui->checkS},
+        {Quantity::PF, ui->checkPF},
+        {Quantity::F, ui->checkF},
+        {Quantity::Temperature, ui->checkTemperature},
+        {Quantity::ActiveEnergy, ui->checkActiveEnergy},
+        {Quantity::ReactiveEnergy, ui->checkReactiveEnergy},
     };
     for (const auto& [quantity, box] : boxes) {
         checkBoxes_[index(quantity)] = box;
@@ -117,7 +122,7 @@ void TrendWindow::bindCheckBoxes() {
         connect(box, &QCheckBox::toggled, this, [this, q](bool on) {
             setShown(q, on);
             follow();
-            chart->replot();
+            ui->chart->replot();
         });
     }
 }
@@ -133,11 +138,12 @@ QCPAxis* TrendWindow::takeAxis(const std::string& unitLabel) {
     if (QCPAxis* axis = axisOf(unitLabel))
         return axis;
     QCPAxis* axis = nullptr;
-    if (!chart->yAxis->visible()) {
-        axis = chart->yAxis;
+    if (!ui->chart->yAxis->visible()) {
+        axis = ui->chart->yAxis;
         axis->setVisible(true);
     } else {
-        axis = chart->axisRect()->addAxis(axes_.size() % 2 ? QCPAxis::atRight : QCPAxis::atLeft);
+        axis =
+            ui->chart->axisRect()->addAxis(axes_.size() % 2 ? QCPAxis::atRight : QCPAxis::atLeft);
     }
     axis->setLabel(QString::fromStdString(unitLabel));
     axes_[unitLabel] = axis;
@@ -149,10 +155,10 @@ void TrendWindow::releaseAxis(const std::string& unitLabel) {
     if (!axis || !axis->graphs().isEmpty())
         return;
     axes_.erase(unitLabel);
-    if (axis == chart->yAxis)
+    if (axis == ui->chart->yAxis)
         axis->setVisible(false);
     else
-        chart->axisRect()->removeAxis(axis);
+        ui->chart->axisRect()->removeAxis(axis);
 }
 
 void TrendWindow::setShown(Quantity q, bool shown) {
@@ -160,14 +166,14 @@ void TrendWindow::setShown(Quantity q, bool shown) {
     const std::string unit = AxisLabelOf(q);
     if (!shown) {
         if (graph)
-            chart->removeGraph(graph);
+            ui->chart->removeGraph(graph);
         graph = nullptr;
         releaseAxis(unit);
         return;
     }
     if (graph)
         return;
-    graph = chart->addGraph(chart->xAxis, takeAxis(unit));
+    graph = ui->chart->addGraph(ui->chart->xAxis, takeAxis(unit));
     graph->setName(checkBoxes_[index(q)]->text());
     graph->setPen(penOf(q));
     graph->setAdaptiveSampling(true);
@@ -191,33 +197,33 @@ void TrendWindow::addSample(const TrendHistory::Sample& sample) {
         return;
     // Redrawn once the time axis moves by a pixel: every reading over 5
     // minutes, about once a minute and a half over 24 hours.
-    const double secondsPerPixel = span() / qMax(1, chart->axisRect()->width());
+    const double secondsPerPixel = span() / qMax(1, ui->chart->axisRect()->width());
     if (std::abs(sample.time - followedTo_) < secondsPerPixel)
         return;
     follow();
-    chart->replot(QCustomPlot::rpQueuedReplot);
+    ui->chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     follow();
-    chart->replot();
+    ui->chart->replot();
 }
 
 double TrendWindow::span() const {
-    return kSpans[qBound(0, spanBox->currentIndex(), 2)];
+    return kSpans[qBound(0, ui->spanBox->currentIndex(), 2)];
 }
 
 // The time axis ends at the latest sample; each value axis fits what its
 // graphs show in that span.
 void TrendWindow::follow() {
     const auto& samples = history_.samples();
-    const double end =
-        samples.empty() ? QDateTime::currentMSecsSinceEpoch() / 1000.0 : samples.back().time;
+    const double end = samples.empty() ? double(QDateTime::currentMSecsSinceEpoch()) / 1000.0
+                                       : samples.back().time;
     const QCPRange keys(end - span(), end);
-    chart->xAxis->setRange(keys);
+    ui->chart->xAxis->setRange(keys);
     followedTo_ = end;
-    auto ticker = chart->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    auto ticker = ui->chart->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
     if (ticker)
         ticker->setDateTimeFormat(span() > 3600 ? QStringLiteral("HH:mm")
                                                 : QStringLiteral("HH:mm:ss"));
@@ -259,15 +265,15 @@ QString TrendWindow::readout(double time) const {
 }
 
 void TrendWindow::showCursor(QMouseEvent* event) {
-    const double time = chart->xAxis->pixelToCoord(event->position().x());
+    const double time = ui->chart->xAxis->pixelToCoord(event->position().x());
     const TrendHistory::Sample* s = history_.nearest(time);
-    readoutLabel->setText(readout(time));
+    ui->readoutLabel->setText(readout(time));
     cursor_->setVisible(s != nullptr);
     if (s) {
         cursor_->point1->setCoords(s->time, 0);
         cursor_->point2->setCoords(s->time, 1);
     }
-    chart->replot(QCustomPlot::rpQueuedReplot);
+    ui->chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TrendWindow::exportPng() {
@@ -282,7 +288,7 @@ void TrendWindow::exportPng() {
     const std::optional<QString> chosen = Interaction().chooseFile(request);
     if (!chosen)
         return;
-    if (!chart->savePng(*chosen)) {
+    if (!ui->chart->savePng(*chosen)) {
         Interaction().beep(Beep::Exclamation);
         Interaction().message(
             MessageKind::Warning,

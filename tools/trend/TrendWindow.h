@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "tools/trend/TrendHistory.h"
-#include "ui_TrendWindow.h"
 
 class QCPAxis;
 class QCPGraph;
@@ -20,9 +20,13 @@ class QCheckBox;
 class QMouseEvent;
 class QShowEvent;
 
+namespace Ui {
+class TrendWindow;
+}
+
 namespace kestro {
 
-class TrendWindow : public QWidget, public Ui::TrendWindow {
+class TrendWindow : public QWidget {
     Q_OBJECT
 
   public:
@@ -38,7 +42,7 @@ class TrendWindow : public QWidget, public Ui::TrendWindow {
 
     // Shown time span in seconds.
     double span() const;
-    bool paused() const { return pauseButton->isChecked(); }
+    bool paused() const;
 
     // Exports the chart as it is shown; asks for the file.
     void exportPng();
@@ -64,6 +68,8 @@ class TrendWindow : public QWidget, public Ui::TrendWindow {
     std::map<std::string, QCPAxis*> axes_;
     QCPItemStraightLine* cursor_ = nullptr;
     double followedTo_ = 0;  // where the time axis ends
+
+    std::unique_ptr<Ui::TrendWindow> ui;
 };
 
 // The unit's axis label: the unit, or "PF" for the power factor.

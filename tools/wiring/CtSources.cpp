@@ -40,13 +40,14 @@ bool judge(const PhasorDiagram& d, const std::vector<int>& measured, const CtSou
     std::vector<double> angles;
     out = {sources, 0, 0};
     for (int ph : measured) {
-        const double angle = angleIfFrom(d, ph, sources[ph]);
+        const int source = sources[size_t(ph)];
+        const double angle = angleIfFrom(d, ph, source);
         const double along = std::cos(angle * kRadiansPerDegree) * (forward ? 1 : -1);
         if (along <= 0)
             return false;
         angles.push_back(angle);
         out.alignment += along;
-        out.moved += sources[ph] != ph;
+        out.moved += source != ph;
     }
     return spread(angles) <= kSimilarAngleDeg;
 }
@@ -64,7 +65,7 @@ std::optional<CtSources> likelyCtSources(const WiringReadings& readings,
     std::vector<int> measured;
     std::vector<double> angles, currents;
     for (int ph = 0; ph < kPhaseCount; ++ph) {
-        if (!measurable[ph])
+        if (!measurable[size_t(ph)])
             continue;
         measured.push_back(ph);
         angles.push_back(*diagram.phase[ph].phi);
@@ -80,9 +81,9 @@ std::optional<CtSources> likelyCtSources(const WiringReadings& readings,
     // phase: 3 x 3 x 3 at most.
     for (int code = 0; code < 27; ++code) {
         CtSources sources = {0, 1, 2};
-        for (int ph = 0, rest = code; ph < kPhaseCount; ++ph, rest /= 3) {
+        for (size_t ph = 0, rest = size_t(code); ph < kPhaseCount; ++ph, rest /= 3) {
             if (measurable[ph])
-                sources[ph] = rest % 3;
+                sources[ph] = int(rest % 3);
         }
         Candidate candidate;
         if (judge(diagram, measured, sources, forward, candidate) && candidate.moved > 0 &&

@@ -86,8 +86,8 @@ void checkVoltages(Scene& s) {
 
 std::string sourcesText(const CtSources& sources, PhaseSet moved) {
     for (int a = 0; a < kPhaseCount; ++a) {
-        const int b = sources[a];
-        if (moved == (phaseBit(a) | phaseBit(b)) && sources[b] == a)
+        const int b = sources[size_t(a)];
+        if (moved == (phaseBit(a) | phaseBit(b)) && sources[size_t(b)] == a)
             return "The CTs of phases " + phaseList(moved) +
                    " are probably swapped: each measures the other phase's current.";
     }
@@ -95,7 +95,8 @@ std::string sourcesText(const CtSources& sources, PhaseSet moved) {
     for (int ph = 0; ph < kPhaseCount; ++ph) {
         if (moved & phaseBit(ph))
             text += std::string(text.empty() ? "" : " ") + "The CT on phase " + kPhaseNames[ph] +
-                    "'s input probably carries phase " + kPhaseNames[sources[ph]] + "'s current.";
+                    "'s input probably carries phase " + kPhaseNames[sources[size_t(ph)]] +
+                    "'s current.";
     }
     return text;
 }
@@ -105,14 +106,14 @@ PhaseSet checkCtPhases(Scene& s) {
     // Only a current with a voltage and some load has an angle to trust.
     std::array<bool, kPhaseCount> measurable{};
     for (int ph = 0; ph < kPhaseCount; ++ph)
-        measurable[ph] = s.diagram.phase[ph].phi && s.voltage[ph] && s.load[ph];
+        measurable[size_t(ph)] = s.diagram.phase[ph].phi && s.voltage[ph] && s.load[ph];
     const auto sources =
         likelyCtSources(s.in, s.diagram, measurable, s.flow != SiteFlow::ExportsOnly);
     if (!sources)
         return 0;
     PhaseSet moved = 0;
     for (int ph = 0; ph < kPhaseCount; ++ph)
-        moved |= (*sources)[ph] != ph ? phaseBit(ph) : 0;
+        moved |= (*sources)[size_t(ph)] != ph ? phaseBit(ph) : 0;
     s.add(FindingKind::CtOnOtherPhase, moved, sourcesText(*sources, moved),
           "Follow each CT's wires from its conductor to the analyzer's current inputs and put "
           "every CT on its own phase's input.");

@@ -21,7 +21,7 @@ constexpr double kCurrentReach = 0.72;
 QColor phaseColour(int phase, bool old) {
     const QColor colour(kPhaseColours[phase]);
     // An old picture in washed-out colours: still readable, plainly not live.
-    return old ? QColor::fromHsvF(colour.hsvHueF(), colour.hsvSaturationF() * 0.3, 0.75) : colour;
+    return old ? QColor::fromHsvF(colour.hsvHueF(), colour.hsvSaturationF() * 0.3f, 0.75f) : colour;
 }
 
 // A point at `angle` degrees counter-clockwise from the right, as the

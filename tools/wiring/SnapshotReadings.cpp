@@ -17,7 +17,7 @@ WiringReadings wiringReadingsOf(const ReadingSnapshot& snapshot,
     for (int ph = 0; ph < kPhaseCount; ++ph) {
         readings.phase[ph] = {snapshot.value(kVoltage[ph]), snapshot.value(kCurrent[ph]),
                               snapshot.value(kActive[ph]), snapshot.value(kReactive[ph])};
-        readings.status.phaseLoss[ph] = snapshot.status.phaseLoss[ph];
+        readings.status.phaseLoss[ph] = snapshot.status.phaseLoss[size_t(ph)];
     }
     readings.frequency = snapshot.value(Quantity::F);
     readings.status.sequenceFault = snapshot.status.phaseSequenceFault;

@@ -9,6 +9,7 @@
 #include "platform/UserInteraction.h"
 #include "tools/wiring/SnapshotReadings.h"
 #include "tools/wiring/Thresholds.h"
+#include "ui_WiringWindow.h"
 
 namespace kestro {
 
@@ -51,15 +52,18 @@ QString findingHtml(const Finding& finding) {
 }  // namespace
 
 WiringWindow::WiringWindow(ReadingsFeed& feed, Sources sources, QWidget* parent)
-    : QWidget(parent, Qt::Window), feed_(feed), sources_(std::move(sources)) {
-    setupUi(this);
+    : QWidget(parent, Qt::Window),
+      feed_(feed),
+      sources_(std::move(sources)),
+      ui(std::make_unique<Ui::WiringWindow>()) {
+    ui->setupUi(this);
     if (!sources_.clockMs)
         sources_.clockMs = steadyMs;
-    phaseTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    phaseTable->horizontalHeader()->setStretchLastSection(true);
-    splitter->setSizes({440, 580});
+    ui->phaseTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->phaseTable->horizontalHeader()->setStretchLastSection(true);
+    ui->splitter->setSizes({440, 580});
     readSite();
-    connect(siteBox, QOverload<int>::of(&QComboBox::activated), this,
+    connect(ui->siteBox, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { chooseSite(index); });
     ageTimer_.setInterval(1000);
     connect(&ageTimer_, &QTimer::timeout, this, [this] { checkAge(); });
@@ -106,7 +110,7 @@ void WiringWindow::readSite() {
     const SiteFlow flow = ReadSiteFlow(sources_.settingsFile ? sources_.settingsFile() : QString());
     for (int i = 0; i < kSiteCount; ++i) {
         if (kSiteFlows[i] == flow)
-            siteBox->setCurrentIndex(i);
+            ui->siteBox->setCurrentIndex(i);
     }
     check_.setSiteFlow(flow);
 }
@@ -135,8 +139,8 @@ void WiringWindow::chooseSite(int index) {
 
 void WiringWindow::refresh() {
     picture_ = check_.picture(sources_.clockMs());
-    phasorView->setDiagram(picture_ ? std::optional(picture_->diagram) : std::nullopt,
-                           picture_ && picture_->old);
+    ui->phasorView->setDiagram(picture_ ? std::optional(picture_->diagram) : std::nullopt,
+                               picture_ && picture_->old);
     fillTable();
     fillFindings();
     fillState();
@@ -156,33 +160,33 @@ void WiringWindow::fillTable() {
             cells[kPF] = d.powerFactor ? FormatFixed(*d.powerFactor, 2) : none;
             cells[kPhi] = d.phi ? FormatFixed(*d.phi, 1) : none;
             cells[kQuadrant] = d.quadrant ? QString::fromLatin1(quadrantName(*d.quadrant)) : none;
-            cells[kDirection] =
-                directionText(directions_.activeReverse[ph], directions_.reactiveReverse[ph]);
+            cells[kDirection] = directionText(directions_.activeReverse[size_t(ph)],
+                                              directions_.reactiveReverse[size_t(ph)]);
         }
         for (int column = 0; column < kColumnCount; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setTextAlignment(column < kQuadrant ? Qt::AlignRight | Qt::AlignVCenter
                                                       : Qt::AlignLeft | Qt::AlignVCenter);
-            phaseTable->setItem(ph, column, item);
+            ui->phaseTable->setItem(ph, column, item);
         }
     }
 }
 
 void WiringWindow::fillFindings() {
     if (!picture_) {
-        findingsView->clear();
+        ui->findingsView->clear();
         return;
     }
     if (picture_->findings.empty()) {
-        findingsView->setHtml(QStringLiteral("<p>Judging the readings: a finding needs %1 "
-                                             "readings in a row.</p>")
-                                  .arg(kConfirmReadings));
+        ui->findingsView->setHtml(QStringLiteral("<p>Judging the readings: a finding needs %1 "
+                                                 "readings in a row.</p>")
+                                      .arg(kConfirmReadings));
         return;
     }
     QString html;
     for (const Finding& finding : picture_->findings)
         html += findingHtml(finding);
-    findingsView->setHtml(html);
+    ui->findingsView->setHtml(html);
 }
 
 void WiringWindow::fillState() {
@@ -200,9 +204,9 @@ void WiringWindow::fillState() {
                    .arg(missedReason_.isEmpty() ? QString() : " (" + missedReason_ + ")",
                         timeText(taken_));
     }
-    stateLabel->setText(text);
-    stateLabel->setStyleSheet(warn ? QStringLiteral("color: #b71c1c; font-weight: bold")
-                                   : QString());
+    ui->stateLabel->setText(text);
+    ui->stateLabel->setStyleSheet(warn ? QStringLiteral("color: #b71c1c; font-weight: bold")
+                                       : QString());
 }
 
 SiteFlow ReadSiteFlow(const QString& settingsFile) {

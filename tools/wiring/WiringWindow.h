@@ -9,15 +9,19 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "device/ReadingsFeed.h"
 #include "tools/wiring/WiringCheck.h"
-#include "ui_WiringWindow.h"
+
+namespace Ui {
+class WiringWindow;
+}
 
 namespace kestro {
 
-class WiringWindow : public QWidget, public Ui::WiringWindow, private ReadingsListener {
+class WiringWindow : public QWidget, private ReadingsListener {
     Q_OBJECT
 
   public:
@@ -61,6 +65,8 @@ class WiringWindow : public QWidget, public Ui::WiringWindow, private ReadingsLi
     TimeStamp taken_;         // when the latest reading was taken
     QString missedReason_;    // why the last reading that did not come did not
     QTimer ageTimer_;
+
+    std::unique_ptr<Ui::WiringWindow> ui;
 };
 
 // The section of Kestro.ini that keeps the kind of site, and its key.

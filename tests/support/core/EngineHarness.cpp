@@ -6,7 +6,8 @@
 
 namespace kestro::test {
 
-EngineHarness::EngineHarness(int slaveId) : slave(uint8_t(slaveId)), slaveId(slaveId) {
+EngineHarness::EngineHarness(int slaveAddress)
+    : slave(uint8_t(slaveAddress)), slaveId(slaveAddress) {
     slave.attachTo(platform);
     pollTimer = platform.createTimer();
     pollTimer->setInterval(100);

@@ -88,8 +88,8 @@ Reply Reply::repeated(int afterMs) {
     return r;
 }
 
-ScriptedSlave::ScriptedSlave(uint8_t address)
-    : address(address),
+ScriptedSlave::ScriptedSlave(uint8_t slaveAddress)
+    : address(slaveAddress),
       coils(kAddressSpace),
       discreteInputs(kAddressSpace),
       holdingRegisters(kAddressSpace),
@@ -167,11 +167,11 @@ std::vector<uint8_t> ScriptedSlave::serve(const SlaveRequest& r) {
             if (!inRange(r.start, r.count, 2000))
                 return exceptionBody(address, r.function, 2);
             const std::vector<uint8_t>& image = r.function == 0x01 ? coils : discreteInputs;
-            const int bytes = (r.count + 7) / 8;
+            const size_t bytes = (r.count + 7u) / 8;
             body.push_back(uint8_t(bytes));
-            for (int i = 0; i < bytes; ++i) {
+            for (size_t i = 0; i < bytes; ++i) {
                 uint8_t b = 0;
-                for (int bit = 0; bit < 8 && 8 * i + bit < r.count; ++bit)
+                for (size_t bit = 0; bit < 8 && 8 * i + bit < r.count; ++bit)
                     if (image[r.start + 8 * i + bit])
                         b |= uint8_t(1u << bit);
                 body.push_back(b);
@@ -185,7 +185,7 @@ std::vector<uint8_t> ScriptedSlave::serve(const SlaveRequest& r) {
             const std::vector<uint16_t>& image =
                 r.function == 0x03 ? holdingRegisters : inputRegisters;
             body.push_back(uint8_t(2 * r.count));
-            for (int i = 0; i < r.count; ++i)
+            for (size_t i = 0; i < r.count; ++i)
                 putWord(body, image[r.start + i]);
             return body;
         }
@@ -198,10 +198,10 @@ std::vector<uint8_t> ScriptedSlave::serve(const SlaveRequest& r) {
             holdingRegisters[r.start] = r.count;
             return {frame.begin(), frame.begin() + 6};
         case 0x0F: {
-            const size_t bytes = (r.count + 7) / 8;
+            const size_t bytes = (r.count + 7u) / 8;
             if (!inRange(r.start, r.count, 1968) || frame[6] != bytes || frame.size() != 9 + bytes)
                 return exceptionBody(address, r.function, 3);
-            for (int i = 0; i < r.count; ++i)
+            for (size_t i = 0; i < r.count; ++i)
                 coils[r.start + i] = (frame[7 + i / 8] >> (i % 8)) & 1;
             return {frame.begin(), frame.begin() + 6};
         }
@@ -209,7 +209,7 @@ std::vector<uint8_t> ScriptedSlave::serve(const SlaveRequest& r) {
             const size_t bytes = 2 * size_t(r.count);
             if (!inRange(r.start, r.count, 123) || frame[6] != bytes || frame.size() != 9 + bytes)
                 return exceptionBody(address, r.function, 3);
-            for (int i = 0; i < r.count; ++i)
+            for (size_t i = 0; i < r.count; ++i)
                 holdingRegisters[r.start + i] = wordAt(frame, 7 + 2 * i);
             return {frame.begin(), frame.begin() + 6};
         }
