@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,7 +38,8 @@ void ReportTest::startPollingAt(const QTime& start) {
     const QDateTime startAt(QDate(2026, 12, 11), start);
     const int64_t startMs = platform.clock.nowMs();
     ConnectReadingsFeed(
-        window->readings(), [this] { return window->cbSwapFloat->isChecked(); },
+        window->readings(),
+        [this] { return Named<QCheckBox>(*window, "cbSwapFloat")->isChecked(); },
         [this, startAt, startMs] {
             const QDateTime now = startAt.addMSecs(platform.clock.nowMs() - startMs);
             return TimeStamp{now.toMSecsSinceEpoch(), int32_t(now.offsetFromUtc())};
