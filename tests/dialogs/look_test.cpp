@@ -13,6 +13,7 @@
 #include "dialogs/Calibrate.h"
 #include "dialogs/EUnits.h"
 #include "tests/dialogs/DialogFixture.h"
+#include "tests/support/TextMetrics.h"
 
 namespace kestro::test {
 namespace {
@@ -70,6 +71,8 @@ class LookTest : public DialogTest {
   protected:
     void SetUp() override {
         DialogTest::SetUp();
+        if (!TextCanBeMeasured())
+            GTEST_SKIP() << kNoFontToMeasure;
         Config.FirmwareVersion = QString("RVX82A V2.21").leftJustified(50, ' ');
         Config.InpIr = 12345.678f;
         Config.CalControl = 0x1C7;

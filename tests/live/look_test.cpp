@@ -16,6 +16,7 @@
 #include "tests/live/InputRegisters.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/Named.h"
+#include "tests/support/TextMetrics.h"
 
 namespace kestro::test {
 namespace {
@@ -69,6 +70,8 @@ bool fits(const QWidget* widget, const QString& text, int room) {
 }
 
 TEST_F(LiveLook, RealisticReadingsShowInFullAndApart) {
+    if (!TextCanBeMeasured())
+        GTEST_SKIP() << kNoFontToMeasure;
     showRealisticReadings();
     ASSERT_EQ(Named<QLabel>(*window, "IndVr")->text(), "230");
     ASSERT_EQ(Named<QLabel>(*window, "IndS")->text(), "2721");

@@ -19,6 +19,7 @@
 #include "platform/QtPlatform.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/Named.h"
+#include "tests/support/TextMetrics.h"
 #include "tests/support/Waiting.h"
 #include "tools/traffic/TrafficWindow.h"
 
@@ -269,6 +270,8 @@ TEST_F(MainWindowTest, StatusBarHasThreeEmptyPanelsAndTwoSmallLights) {
 // both its ends on screen (on one line or two, in a smaller font if need
 // be, never cut), the whole text in the panel's hint.
 TEST_F(MainWindowTest, EveryStatusTextIsReadableInItsPanel) {
+    if (!TextCanBeMeasured())
+        GTEST_SKIP() << kNoFontToMeasure;
     dialogAnswers = {PressOk()};
     window->show();
     QApplication::processEvents();
@@ -324,6 +327,8 @@ TEST_F(MainWindowTest, StatusLineIsRedForErrorsAndBlackOtherwise) {
 // The widest texts each field shows in service fit it on this platform's
 // fonts; captions are never cut.
 TEST_F(MainWindowTest, WidestTextsFitTheirFields) {
+    if (!TextCanBeMeasured())
+        GTEST_SKIP() << kNoFontToMeasure;
     dialogAnswers = {PressOk()};
     window->show();
     const std::pair<const char*, const char*> widest[] = {
